@@ -1,0 +1,205 @@
+#pragma once
+
+#include "host/HostUnit.h"
+#include "host/MapData.h"
+
+#include <BWAPI/Error.h>
+#include <BWAPI/Event.h>
+#include <BWAPI/Forward.h>
+#include <BWAPI/Race.h>
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <list>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace host
+{
+    class GameView;
+
+    struct PlayerSetup
+    {
+        std::string name;
+        BWAPI::Race race = BWAPI::Races::Protoss; // Random is resolved by the game's seed
+        int startLocation = -1;                   // index into the map's start locations; -1 = by the seed
+    };
+
+    // One player's state. Supply is not stored: it follows from the player's units.
+    struct PlayerState
+    {
+        std::string name;
+        BWAPI::Race race = BWAPI::Races::None;
+        bool neutral = false;
+        BWAPI::TilePosition startLocation = BWAPI::TilePositions::None;
+        int minerals = 50;
+        int gas = 0;
+        int gatheredMinerals = 0;
+        int gatheredGas = 0;
+        std::map<BWAPI::UpgradeType, int> upgradeLevels;
+        std::map<BWAPI::TechType, bool> researched;
+        bool victorious = false;
+        bool defeated = false;
+        bool leftGame = false;
+    };
+
+    // One call of issueCommand, accepted or refused.
+    struct CommandRecord
+    {
+        int frame = 0;
+        int player = 0;
+        HostUnit *unit = nullptr; // null when the caller named no unit of this game
+        HostCommand command;
+        bool accepted = false;
+        BWAPI::Error error = BWAPI::Errors::None;
+    };
+
+    // A game on one map with its players. Each player sees it through its own BWAPI::Game view, where
+    // self and enemy are swapped and enemy units it cannot see do not exist. The scenario interface
+    // (create units and bullets, add events, advance frames, read the commands) drives it in tests;
+    // the frame step hook is where the game's dynamics run.
+    class HostGame
+    {
+    public:
+        // Players get indices 0..n-1 in the order given; the neutral player comes last. The map's
+        // neutral units are created at once, with ids from 0 in the map's order.
+        HostGame(MapData map, std::vector<PlayerSetup> players, std::uint32_t seed = 0);
+        ~HostGame();
+        HostGame(const HostGame &) = delete;
+        HostGame &operator=(const HostGame &) = delete;
+
+        const MapData &map() const { return map_; }
+        std::uint32_t seed() const { return seed_; }
+        std::mt19937 &random() { return random_; }
+
+        // Players
+        int playerCount() const { return int(players_.size()) - 1; }
+        int neutralPlayer() const { return int(players_.size()) - 1; }
+        PlayerState &player(int index) { return players_.at(std::size_t(index)); }
+        const PlayerState &player(int index) const { return players_.at(std::size_t(index)); }
+        int supplyTotal(int player, BWAPI::Race race) const;
+        int supplyUsed(int player, BWAPI::Race race) const;
+        bool isResearching(int player, BWAPI::TechType tech) const;
+        bool isUpgrading(int player, BWAPI::UpgradeType upgrade) const;
+
+        // The game as `viewer` sees it, and the objects of that view. Stable for the whole game.
+        BWAPI::Game *view(int viewer);
+        BWAPI::Player playerView(int viewer, int player);
+        BWAPI::Unit unitView(int viewer, const HostUnit &unit);
+        BWAPI::Bullet bulletView(int viewer, const HostBullet &bullet);
+        // The host unit behind a view pointer of any player of this game; null for anything else.
+        HostUnit *hostUnit(BWAPI::Unit unit) const;
+        // The player index behind a player view of this game; -1 for anything else.
+        int playerIndex(BWAPI::Player player) const;
+
+        // Units, in id order; dead units stay.
+        const std::deque<HostUnit> &units() const { return units_; }
+        HostUnit &unit(int id) { return units_.at(std::size_t(id)); }
+        const std::deque<HostBullet> &bullets() const { return bullets_; }
+
+        // Scenario: a complete unit with full hit points, shields and its type's starting energy.
+        // The returned object stays valid for the life of the game; change its fields freely.
+        HostUnit &createUnit(int player, BWAPI::UnitType type, BWAPI::Position position);
+        // A building with its top-left tile at `topLeft`.
+        HostUnit &createBuilding(int player, BWAPI::UnitType type, BWAPI::TilePosition topLeft);
+        // Each player's resource depot and workers at its start location (plus Overlord and larvae for Zerg).
+        void placeStartingUnits();
+        // The unit dies: views answer exists() false and viewers that knew it get UnitDestroy.
+        void killUnit(HostUnit &unit);
+        HostBullet &createBullet(int player, BWAPI::BulletType type, BWAPI::Position position);
+        void removeBullet(HostBullet &bullet) { bullet.alive = false; }
+
+        // Scenario: events of the current frame. A raw event goes to one viewer as given; the unit
+        // and player forms translate host objects into each viewer's own pointers.
+        void addEvent(int viewer, const BWAPI::Event &event);
+        void addUnitEvent(BWAPI::EventType::Enum type, const HostUnit &unit); // to every viewer that can see the unit
+        void addPlayerLeft(int player);                                       // to every other player
+        const std::list<BWAPI::Event> &events(int viewer) const;
+
+        // Scenario: map state and game flags.
+        void setCreep(BWAPI::TilePosition tile, bool creep);
+        void revealTile(int player, BWAPI::TilePosition tile); // visible to the player until unrevealed
+        void revealAll(int player);
+        void unrevealAll(int player);
+        std::vector<BWAPI::Position> &nukeDots() { return nukeDots_; }
+        void setPaused(bool paused) { paused_ = paused; }
+        void setReplay(bool replay) { replay_ = replay; }
+        void setLatencyFrames(int frames) { latencyFrames_ = frames; }
+        // -1 (the default) answers the latency frames.
+        void setRemainingLatencyFrames(int frames) { remainingLatencyFrames_ = frames; }
+
+        // Frames. refresh() recomputes vision and gives every viewer UnitDiscover / UnitShow and
+        // UnitHide / UnitEvade for units it started or stopped seeing; advanceFrame() clears the
+        // event lists, counts the frame, runs the frame step and refreshes.
+        int frame() const { return frame_; }
+        void refresh();
+        void advanceFrame();
+        void advanceFrames(int count);
+        void setFrameStep(std::function<void(HostGame &)> step) { frameStep_ = std::move(step); }
+        bool isOver() const { return over_; }
+        // Ends the game: the given player (or nobody with -1) wins, every other player is defeated.
+        void endGame(int winner);
+
+        // Commands issued through any view, in order.
+        const std::vector<CommandRecord> &commands() const { return commands_; }
+        void clearCommands() { commands_.clear(); }
+
+        // Game queries the views answer from. Outside the map they answer false.
+        bool isPaused() const { return paused_; }
+        bool isReplay() const { return replay_; }
+        int latencyFrames() const { return latencyFrames_; }
+        int remainingLatencyFrames() const { return remainingLatencyFrames_ < 0 ? latencyFrames_ : remainingLatencyFrames_; }
+        bool isVisible(int player, int tileX, int tileY) const;
+        bool isExplored(int player, int tileX, int tileY) const;
+        bool hasCreep(int tileX, int tileY) const;
+        // Psi power of `player`'s completed Pylons at a pixel, for a building of `type`
+        // (a type that needs no power is always powered).
+        bool hasPower(int player, int x, int y, BWAPI::UnitType type) const;
+        bool isBuildable(int tileX, int tileY, bool includeBuildings) const;
+        // Whether `viewer` can see the unit at all (own units always; loaded or undetected burrowed ones never).
+        bool canAccess(int viewer, const HostUnit &unit) const;
+        bool isUnitVisible(int viewer, const HostUnit &unit) const;
+        bool isBulletVisible(int viewer, const HostBullet &bullet) const;
+        bool isPowered(const HostUnit &unit) const;
+
+        // Called by the views' issueCommand: checks the command by the game's rules, records it and,
+        // when accepted, sets the unit's last command.
+        bool issueCommand(int player, HostUnit *unit, const HostCommand &command);
+        BWAPI::Error lastError(int player) const;
+        void setLastError(int player, BWAPI::Error error) const;
+
+    private:
+        void ensureVision() const;
+        void computeVision() const;
+        HostUnit &newUnit(int player, BWAPI::UnitType type, BWAPI::Position position);
+
+        MapData map_;
+        std::uint32_t seed_;
+        std::mt19937 random_;
+        std::vector<PlayerState> players_;
+        std::deque<HostUnit> units_;
+        std::deque<HostBullet> bullets_;
+        std::vector<std::unique_ptr<GameView>> views_;
+        std::vector<std::list<BWAPI::Event>> events_;
+        std::vector<std::vector<bool>> knownUnits_; // per viewer, by unit id: accessible at the last refresh
+        std::vector<std::uint8_t> creep_;
+        std::vector<std::vector<std::uint8_t>> revealed_;
+        mutable std::vector<std::vector<std::uint8_t>> visible_;
+        mutable std::vector<std::vector<std::uint8_t>> explored_;
+        mutable bool visionDirty_ = true;
+        mutable std::vector<BWAPI::Error> lastErrors_;
+        std::vector<BWAPI::Position> nukeDots_;
+        std::vector<CommandRecord> commands_;
+        std::function<void(HostGame &)> frameStep_;
+        int frame_ = 0;
+        int latencyFrames_ = 2;
+        int remainingLatencyFrames_ = -1;
+        bool paused_ = false;
+        bool replay_ = false;
+        bool over_ = false;
+    };
+}

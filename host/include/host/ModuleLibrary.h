@@ -1,0 +1,71 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace BWAPI
+{
+    class AIModule;
+    class Game;
+}
+
+namespace host
+{
+    class HostGame;
+    class GameHandle;
+
+    // A module library that cannot be opened or lacks its exports.
+    class ModuleLoadError : public std::runtime_error
+    {
+    public:
+        using std::runtime_error::runtime_error;
+    };
+
+    // The module's frame times of one game, in microseconds.
+    struct FrameTimes
+    {
+        long long frames = 0;
+        double totalMicros = 0.0;
+        double maxMicros = 0.0;
+        double meanMicros() const { return frames == 0 ? 0.0 : totalMicros / double(frames); }
+    };
+
+    // A loaded module library: opens it, resolves the C-linkage exports `gameInit` and `newAIModule`,
+    // hands `gameInit` one game handle for the life of the library, creates the module once and drives
+    // it through any number of games. The handle forwards to the game being played.
+    class ModuleLibrary
+    {
+    public:
+        explicit ModuleLibrary(const std::filesystem::path &path);
+        ~ModuleLibrary(); // deletes the module through its virtual destructor, then closes the library
+        ModuleLibrary(const ModuleLibrary &) = delete;
+        ModuleLibrary &operator=(const ModuleLibrary &) = delete;
+
+        const std::filesystem::path &path() const { return path_; }
+        // Another exported symbol of the library, or null.
+        void *symbol(const char *name) const;
+        BWAPI::AIModule &module() { return *module_; }
+
+        // One game, step by step: onStart as `player` of `game`, onFrame, onEnd. While a game runs the
+        // handle and the host's own BWAPI::BroodwarPtr point at the player's view.
+        void startGame(HostGame &game, int player);
+        void runFrame(); // one timed onFrame
+        void endGame(bool isWinner);
+        const FrameTimes &frameTimes() const { return frameTimes_; }
+
+        // A whole game: refresh, onStart, then onFrame and a frame step until the game is over or has
+        // reached `frameLimit` frames, then onEnd with the player's victory flag. Answers the frames played.
+        int playGame(HostGame &game, int player, int frameLimit);
+
+    private:
+        std::filesystem::path path_;
+        void *handle_ = nullptr;
+        std::unique_ptr<GameHandle> gameHandle_;
+        BWAPI::AIModule *module_ = nullptr;
+        BWAPI::Game *previousBroodwar_ = nullptr;
+        FrameTimes frameTimes_;
+        bool inGame_ = false;
+    };
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "host/HostGame.h"
+
+namespace host
+{
+    // Checks one command of `player` for `unit` by the game's rules for its kind: the unit exists, is
+    // visible and owned, can carry out that kind of command in its state, the player can afford it and
+    // has what it needs, and a building fits where it is placed. Errors::None when it may go ahead.
+    BWAPI::Error checkCommand(const HostGame &game, int player, const HostUnit *unit, const HostCommand &command);
+
+    // Whether `type` may be placed with its top-left tile at `tile` for `player`; `builder` is ignored
+    // as an obstacle. Errors::None, Invalid_Tile_Position or Unbuildable_Location.
+    BWAPI::Error checkPlacement(const HostGame &game, int player, const HostUnit *builder, BWAPI::UnitType type,
+                                BWAPI::TilePosition tile);
+}

@@ -1,0 +1,557 @@
+#include "host/HostGame.h"
+
+#include "CommandRules.h"
+#include "Views.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <stdexcept>
+
+namespace host
+{
+    using namespace BWAPI;
+
+    TilePosition HostUnit::tilePosition() const
+    {
+        // The top-left tile of the unit's footprint, as for a building's placement.
+        const int left = std::abs(position.x - type.tileWidth() * 16);
+        const int top = std::abs(position.y - type.tileHeight() * 16);
+        return TilePosition(left / 32, top / 32);
+    }
+
+    namespace
+    {
+        Race resolveRace(Race race, std::mt19937 &random)
+        {
+            if (race != Races::Random) return race;
+            static const Race races[] = {Races::Zerg, Races::Terran, Races::Protoss};
+            return races[std::uniform_int_distribution<int>(0, 2)(random)];
+        }
+
+        // The Pylon's power field, in 32-pixel cells around the Pylon's centre: 16 cells wide, 10 high.
+        constexpr const char *psiFieldMask[10] = {
+            "0000011111100000",
+            "0011111111111100",
+            "0111111111111110",
+            "1111111111111111",
+            "1111111111111111",
+            "1111111111111111",
+            "1111111111111111",
+            "0111111111111110",
+            "0011111111111100",
+            "0000011111100000",
+        };
+
+        int startingEnergy(UnitType type)
+        {
+            return std::min(50, type.maxEnergy());
+        }
+    }
+
+    HostGame::HostGame(MapData map, std::vector<PlayerSetup> players, std::uint32_t seed)
+        : map_(std::move(map)), seed_(seed), random_(seed)
+    {
+        if (map_.width < 1 || map_.height < 1) throw std::invalid_argument("the map has no tiles");
+
+        // Players: races resolved and start locations dealt by the seed.
+        std::vector<int> freeStarts;
+        for (int i = 0; i < int(map_.startLocations.size()); ++i) freeStarts.push_back(i);
+        for (const PlayerSetup &setup : players)
+        {
+            if (setup.startLocation >= 0)
+            {
+                auto it = std::find(freeStarts.begin(), freeStarts.end(), setup.startLocation);
+                if (it == freeStarts.end()) throw std::invalid_argument("start location " + std::to_string(setup.startLocation) + " is not free on this map");
+                freeStarts.erase(it);
+            }
+        }
+        std::shuffle(freeStarts.begin(), freeStarts.end(), random_);
+        for (const PlayerSetup &setup : players)
+        {
+            PlayerState state;
+            state.name = setup.name;
+            state.race = resolveRace(setup.race, random_);
+            int start = setup.startLocation;
+            if (start < 0)
+            {
+                if (freeStarts.empty()) throw std::invalid_argument("the map has fewer start locations than players");
+                start = freeStarts.back();
+                freeStarts.pop_back();
+            }
+            state.startLocation = map_.startLocations[std::size_t(start)];
+            players_.push_back(state);
+        }
+        PlayerState neutral;
+        neutral.name = "Neutral";
+        neutral.race = Races::None;
+        neutral.neutral = true;
+        neutral.minerals = 0;
+        players_.push_back(neutral);
+
+        const int viewers = playerCount();
+        for (int i = 0; i < viewers; ++i) views_.push_back(std::make_unique<GameView>(*this, i));
+        events_.resize(std::size_t(viewers));
+        knownUnits_.resize(std::size_t(viewers));
+        revealed_.assign(std::size_t(viewers), std::vector<std::uint8_t>(std::size_t(map_.width) * map_.height, 0));
+        visible_ = revealed_;
+        explored_ = revealed_;
+        lastErrors_.assign(std::size_t(viewers), Errors::None);
+        creep_.assign(std::size_t(map_.width) * map_.height, 0);
+
+        for (const NeutralData &n : map_.neutrals)
+        {
+            const UnitType type(n.typeId);
+            const Position centre(n.topLeft.x * 32 + n.tileWidth * 16, n.topLeft.y * 32 + n.tileHeight * 16);
+            HostUnit &u = newUnit(neutralPlayer(), type, centre);
+            u.presentAtStart = true;
+            u.resources = n.resources;
+            u.initialResources = n.resources;
+            u.order = type.isCritter() ? Orders::Critter : Orders::Nothing;
+        }
+    }
+
+    HostGame::~HostGame() = default;
+
+    // ---- players
+
+    int HostGame::supplyTotal(int player, Race race) const
+    {
+        int total = 0;
+        for (const HostUnit &u : units_)
+        {
+            if (u.alive && u.owner == player && u.completed && u.type.getRace() == race) total += u.type.supplyProvided();
+        }
+        return std::min(total, 400);
+    }
+
+    int HostGame::supplyUsed(int player, Race race) const
+    {
+        int used = 0;
+        for (const HostUnit &u : units_)
+        {
+            if (!u.alive || u.owner != player) continue;
+            if (u.type.getRace() == race) used += u.type.supplyRequired();
+            // An egg holds the supply of what hatches from it.
+            if ((u.type == UnitTypes::Zerg_Egg || u.type == UnitTypes::Zerg_Lurker_Egg || u.type == UnitTypes::Zerg_Cocoon) &&
+                u.buildType.isValid() && u.buildType.getRace() == race)
+            {
+                used += u.buildType.supplyRequired() * (u.buildType.isTwoUnitsInOneEgg() ? 2 : 1);
+            }
+            // The unit in training holds its supply; queued ones take it when they start.
+            if (!u.trainingQueue.empty() && !u.buildUnit && u.trainingQueue.front().getRace() == race)
+            {
+                used += u.trainingQueue.front().supplyRequired();
+            }
+        }
+        return used;
+    }
+
+    bool HostGame::isResearching(int player, TechType tech) const
+    {
+        return std::any_of(units_.begin(), units_.end(), [&](const HostUnit &u) { return u.alive && u.owner == player && u.tech == tech; });
+    }
+
+    bool HostGame::isUpgrading(int player, UpgradeType upgrade) const
+    {
+        return std::any_of(units_.begin(), units_.end(), [&](const HostUnit &u) { return u.alive && u.owner == player && u.upgrade == upgrade; });
+    }
+
+    // ---- views
+
+    Game *HostGame::view(int viewer)
+    {
+        return views_.at(std::size_t(viewer)).get();
+    }
+
+    Player HostGame::playerView(int viewer, int player)
+    {
+        return views_.at(std::size_t(viewer))->player(player);
+    }
+
+    Unit HostGame::unitView(int viewer, const HostUnit &unit)
+    {
+        return views_.at(std::size_t(viewer))->unit(const_cast<HostUnit &>(unit));
+    }
+
+    Bullet HostGame::bulletView(int viewer, const HostBullet &bullet)
+    {
+        return views_.at(std::size_t(viewer))->bullet(const_cast<HostBullet &>(bullet));
+    }
+
+    HostUnit *HostGame::hostUnit(Unit unit) const
+    {
+        auto *view = dynamic_cast<UnitView *>(unit);
+        if (!view || &view->game() != this) return nullptr;
+        return &view->hostUnit();
+    }
+
+    int HostGame::playerIndex(Player player) const
+    {
+        auto *view = dynamic_cast<PlayerView *>(player);
+        if (!view || &view->game() != this) return -1;
+        return view->index();
+    }
+
+    // ---- scenario
+
+    HostUnit &HostGame::newUnit(int player, UnitType type, Position position)
+    {
+        if (player < 0 || player > neutralPlayer()) throw std::out_of_range("no player " + std::to_string(player));
+        HostUnit &u = units_.emplace_back(int(units_.size()));
+        u.owner = player;
+        u.type = type;
+        u.initialType = type;
+        u.position = position;
+        u.initialPosition = position;
+        u.hitPoints = type.maxHitPoints();
+        u.shields = type.maxShields();
+        u.energy = startingEnergy(type);
+        u.order = type.isBuilding() ? Orders::Nothing : Orders::PlayerGuard;
+        if (type == UnitTypes::Zerg_Larva) u.order = Orders::Larva;
+        u.secondaryOrder = Orders::Nothing;
+        visionDirty_ = true;
+        return u;
+    }
+
+    HostUnit &HostGame::createUnit(int player, UnitType type, Position position)
+    {
+        return newUnit(player, type, position);
+    }
+
+    HostUnit &HostGame::createBuilding(int player, UnitType type, TilePosition topLeft)
+    {
+        return newUnit(player, type, Position(topLeft.x * 32 + type.tileWidth() * 16, topLeft.y * 32 + type.tileHeight() * 16));
+    }
+
+    void HostGame::placeStartingUnits()
+    {
+        for (int p = 0; p < playerCount(); ++p)
+        {
+            const PlayerState &state = players_[std::size_t(p)];
+            const Race race = state.race;
+            if (race != Races::Zerg && race != Races::Terran && race != Races::Protoss) continue;
+            HostUnit &depot = createBuilding(p, race.getResourceDepot(), state.startLocation);
+            const UnitType depotType = depot.type;
+            // Workers in a row just below the depot.
+            const int y = depot.position.y + depotType.dimensionDown() + 12;
+            for (int i = 0; i < 4; ++i) createUnit(p, race.getWorker(), Position(depot.position.x - 36 + i * 24, y));
+            if (race == Races::Zerg)
+            {
+                createUnit(p, UnitTypes::Zerg_Overlord, Position(depot.position.x, depot.position.y - depotType.dimensionUp() - 16));
+                for (int i = 0; i < 3; ++i)
+                {
+                    HostUnit &larva = createUnit(p, UnitTypes::Zerg_Larva, Position(depot.position.x - 16 + i * 16, y + 20));
+                    larva.buildUnit = &depot;
+                }
+                // A new hatchery sits on creep.
+                const TilePosition t = state.startLocation;
+                for (int cy = t.y - 2; cy < t.y + depotType.tileHeight() + 2; ++cy)
+                {
+                    for (int cx = t.x - 3; cx < t.x + depotType.tileWidth() + 3; ++cx)
+                    {
+                        if (map_.isBuildable(cx, cy)) setCreep(TilePosition(cx, cy), true);
+                    }
+                }
+            }
+        }
+    }
+
+    void HostGame::killUnit(HostUnit &unit)
+    {
+        if (!unit.alive) return;
+        // Whoever is inside dies with it.
+        for (HostUnit *cargo : std::vector<HostUnit *>(unit.loadedUnits)) killUnit(*cargo);
+        if (unit.transport)
+        {
+            auto &cargo = unit.transport->loadedUnits;
+            cargo.erase(std::remove(cargo.begin(), cargo.end(), &unit), cargo.end());
+        }
+        for (int v = 0; v < playerCount(); ++v)
+        {
+            auto &known = knownUnits_[std::size_t(v)];
+            if (canAccess(v, unit) || (std::size_t(unit.id) < known.size() && known[std::size_t(unit.id)]))
+            {
+                events_[std::size_t(v)].push_back(Event::UnitDestroy(unitView(v, unit)));
+            }
+            if (std::size_t(unit.id) < known.size()) known[std::size_t(unit.id)] = false;
+        }
+        unit.alive = false;
+        unit.loadedUnits.clear();
+        unit.transport = nullptr;
+        visionDirty_ = true;
+    }
+
+    HostBullet &HostGame::createBullet(int player, BulletType type, Position position)
+    {
+        HostBullet &b = bullets_.emplace_back(int(bullets_.size()));
+        b.owner = player;
+        b.type = type;
+        b.position = position;
+        return b;
+    }
+
+    void HostGame::addEvent(int viewer, const Event &event)
+    {
+        events_.at(std::size_t(viewer)).push_back(event);
+    }
+
+    void HostGame::addUnitEvent(EventType::Enum type, const HostUnit &unit)
+    {
+        for (int v = 0; v < playerCount(); ++v)
+        {
+            if (canAccess(v, unit) || (type == EventType::UnitDestroy && !unit.alive))
+            {
+                events_[std::size_t(v)].push_back(Event().setType(type).setUnit(unitView(v, unit)).setPosition(unit.position));
+            }
+        }
+    }
+
+    void HostGame::addPlayerLeft(int player)
+    {
+        players_.at(std::size_t(player)).leftGame = true;
+        for (int v = 0; v < playerCount(); ++v)
+        {
+            if (v != player) events_[std::size_t(v)].push_back(Event::PlayerLeft(playerView(v, player)));
+        }
+    }
+
+    const std::list<Event> &HostGame::events(int viewer) const
+    {
+        return events_.at(std::size_t(viewer));
+    }
+
+    void HostGame::setCreep(TilePosition tile, bool creep)
+    {
+        if (map_.tileInside(tile.x, tile.y)) creep_[std::size_t(tile.y) * map_.width + tile.x] = creep ? 1 : 0;
+    }
+
+    void HostGame::revealTile(int player, TilePosition tile)
+    {
+        if (map_.tileInside(tile.x, tile.y)) revealed_.at(std::size_t(player))[std::size_t(tile.y) * map_.width + tile.x] = 1;
+        visionDirty_ = true;
+    }
+
+    void HostGame::revealAll(int player)
+    {
+        std::fill(revealed_.at(std::size_t(player)).begin(), revealed_.at(std::size_t(player)).end(), 1);
+        visionDirty_ = true;
+    }
+
+    void HostGame::unrevealAll(int player)
+    {
+        std::fill(revealed_.at(std::size_t(player)).begin(), revealed_.at(std::size_t(player)).end(), 0);
+        visionDirty_ = true;
+    }
+
+    // ---- frames
+
+    void HostGame::refresh()
+    {
+        visionDirty_ = true;
+        ensureVision();
+        for (int v = 0; v < playerCount(); ++v)
+        {
+            auto &known = knownUnits_[std::size_t(v)];
+            known.resize(units_.size(), false);
+            auto &events = events_[std::size_t(v)];
+            for (const HostUnit &u : units_)
+            {
+                const bool now = canAccess(v, u);
+                if (now == known[std::size_t(u.id)]) continue;
+                known[std::size_t(u.id)] = now;
+                Unit view = unitView(v, u);
+                if (now)
+                {
+                    events.push_back(Event::UnitDiscover(view));
+                    events.push_back(Event::UnitShow(view));
+                }
+                else if (u.alive)
+                {
+                    events.push_back(Event::UnitHide(view));
+                    events.push_back(Event::UnitEvade(view));
+                }
+            }
+        }
+    }
+
+    void HostGame::advanceFrame()
+    {
+        for (auto &events : events_) events.clear();
+        ++frame_;
+        if (frameStep_) frameStep_(*this);
+        refresh();
+    }
+
+    void HostGame::advanceFrames(int count)
+    {
+        for (int i = 0; i < count; ++i) advanceFrame();
+    }
+
+    void HostGame::endGame(int winner)
+    {
+        over_ = true;
+        for (int p = 0; p < playerCount(); ++p)
+        {
+            players_[std::size_t(p)].victorious = p == winner;
+            players_[std::size_t(p)].defeated = winner >= 0 && p != winner;
+        }
+    }
+
+    // ---- vision and map state
+
+    void HostGame::ensureVision() const
+    {
+        if (visionDirty_) computeVision();
+    }
+
+    void HostGame::computeVision() const
+    {
+        visionDirty_ = false;
+        const int w = map_.width;
+        const int h = map_.height;
+        for (int p = 0; p < playerCount(); ++p)
+        {
+            auto &grid = visible_[std::size_t(p)];
+            grid = revealed_[std::size_t(p)];
+            for (const HostUnit &u : units_)
+            {
+                if (!u.alive || u.owner != p || u.isLoaded()) continue;
+                const int range = u.type.sightRange();
+                const long long range2 = (long long)range * range;
+                const int x0 = std::max(0, (u.position.x - range) / 32), x1 = std::min(w - 1, (u.position.x + range) / 32);
+                const int y0 = std::max(0, (u.position.y - range) / 32), y1 = std::min(h - 1, (u.position.y + range) / 32);
+                for (int ty = y0; ty <= y1; ++ty)
+                {
+                    for (int tx = x0; tx <= x1; ++tx)
+                    {
+                        const long long dx = tx * 32 + 16 - u.position.x;
+                        const long long dy = ty * 32 + 16 - u.position.y;
+                        if (dx * dx + dy * dy <= range2) grid[std::size_t(ty) * w + tx] = 1;
+                    }
+                }
+            }
+            auto &seen = explored_[std::size_t(p)];
+            for (std::size_t i = 0; i < grid.size(); ++i) seen[i] |= grid[i];
+        }
+    }
+
+    bool HostGame::isVisible(int player, int tileX, int tileY) const
+    {
+        if (player < 0 || player >= playerCount() || !map_.tileInside(tileX, tileY)) return false;
+        ensureVision();
+        return visible_[std::size_t(player)][std::size_t(tileY) * map_.width + tileX] != 0;
+    }
+
+    bool HostGame::isExplored(int player, int tileX, int tileY) const
+    {
+        if (player < 0 || player >= playerCount() || !map_.tileInside(tileX, tileY)) return false;
+        ensureVision();
+        return explored_[std::size_t(player)][std::size_t(tileY) * map_.width + tileX] != 0;
+    }
+
+    bool HostGame::hasCreep(int tileX, int tileY) const
+    {
+        return map_.tileInside(tileX, tileY) && creep_[std::size_t(tileY) * map_.width + tileX] != 0;
+    }
+
+    bool HostGame::hasPower(int player, int x, int y, UnitType type) const
+    {
+        if (type.isValid() && type != UnitTypes::None && !type.requiresPsi()) return true;
+        if (x < 0 || y < 0 || x >= map_.width * 32 || y >= map_.height * 32) return false;
+        for (const HostUnit &u : units_)
+        {
+            if (!u.alive || u.owner != player || !u.completed || u.type != UnitTypes::Protoss_Pylon) continue;
+            const int dx = x - u.position.x;
+            const int dy = y - u.position.y;
+            if (dx <= -256 || dx >= 256 || dy <= -160 || dy >= 160) continue;
+            if (psiFieldMask[(dy + 160) / 32][(dx + 256) / 32] == '1') return true;
+        }
+        return false;
+    }
+
+    bool HostGame::isBuildable(int tileX, int tileY, bool includeBuildings) const
+    {
+        if (!map_.isBuildable(tileX, tileY)) return false;
+        if (!includeBuildings) return true;
+        for (const HostUnit &u : units_)
+        {
+            if (!u.alive || u.lifted || u.isLoaded() || !(u.type.isBuilding() || u.presentAtStart) || u.type.isFlyer()) continue;
+            const TilePosition t = u.tilePosition();
+            if (tileX >= t.x && tileX < t.x + u.type.tileWidth() && tileY >= t.y && tileY < t.y + u.type.tileHeight()) return false;
+        }
+        return true;
+    }
+
+    bool HostGame::canAccess(int viewer, const HostUnit &unit) const
+    {
+        if (!unit.alive || viewer < 0 || viewer >= playerCount()) return false;
+        if (unit.owner == viewer) return true;
+        if (unit.isLoaded()) return false;
+        if (unit.type.isBuilding() || unit.presentAtStart)
+        {
+            const TilePosition t = unit.tilePosition();
+            for (int y = t.y; y < t.y + std::max(1, unit.type.tileHeight()); ++y)
+            {
+                for (int x = t.x; x < t.x + std::max(1, unit.type.tileWidth()); ++x)
+                {
+                    if (isVisible(viewer, x, y)) return true;
+                }
+            }
+            return false;
+        }
+        return isVisible(viewer, unit.position.x / 32, unit.position.y / 32);
+    }
+
+    bool HostGame::isUnitVisible(int viewer, const HostUnit &unit) const
+    {
+        if (unit.alive && unit.owner == viewer) return !unit.isLoaded();
+        return canAccess(viewer, unit);
+    }
+
+    bool HostGame::isBulletVisible(int viewer, const HostBullet &bullet) const
+    {
+        if (!bullet.alive || viewer < 0 || viewer >= playerCount()) return false;
+        if (bullet.owner == viewer) return true;
+        return isVisible(viewer, bullet.position.x / 32, bullet.position.y / 32);
+    }
+
+    bool HostGame::isPowered(const HostUnit &unit) const
+    {
+        if (!unit.type.requiresPsi()) return true;
+        return hasPower(unit.owner, unit.position.x, unit.position.y, UnitTypes::None);
+    }
+
+    // ---- commands
+
+    bool HostGame::issueCommand(int player, HostUnit *unit, const HostCommand &command)
+    {
+        const Error error = checkCommand(*this, player, unit, command);
+        commands_.push_back(CommandRecord{frame_, player, unit, command, error == Errors::None, error});
+        if (player >= 0 && player < playerCount()) lastErrors_[std::size_t(player)] = error;
+        if (error != Errors::None) return false;
+
+        unit->lastCommand = command;
+        unit->lastCommandFrame = frame_;
+        if (command.type == UnitCommandTypes::Set_Rally_Position)
+        {
+            unit->rallyPosition = Position(command.x, command.y);
+            unit->rallyUnit = nullptr;
+        }
+        else if (command.type == UnitCommandTypes::Set_Rally_Unit)
+        {
+            unit->rallyUnit = command.target;
+            unit->rallyPosition = Positions::None;
+        }
+        return true;
+    }
+
+    Error HostGame::lastError(int player) const
+    {
+        return lastErrors_.at(std::size_t(player));
+    }
+
+    void HostGame::setLastError(int player, Error error) const
+    {
+        lastErrors_.at(std::size_t(player)) = error;
+    }
+}

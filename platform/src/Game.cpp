@@ -1,0 +1,6 @@
+#include "BWAPI/Game.h"
+
+namespace BWAPI
+{
+    Game *BroodwarPtr = nullptr;
+}

@@ -1,0 +1,116 @@
+#include "Altitude.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace BWEM::detail
+{
+    namespace
+    {
+        constexpr int64_t far = std::numeric_limits<int32_t>::max();
+
+        // One pass of the exact squared distance transform (lower envelope of parabolas) over n
+        // samples f; writes the squared distances into d.
+        void transform1d(const int64_t *f, int64_t *d, int n, std::vector<int> &v, std::vector<double> &z)
+        {
+            v.resize(n);
+            z.resize(n + 1);
+            int k = 0;
+            v[0] = 0;
+            z[0] = -std::numeric_limits<double>::infinity();
+            z[1] = std::numeric_limits<double>::infinity();
+            const auto intersection = [&](int q, int p) {
+                return (double(f[q] + int64_t(q) * q) - double(f[p] + int64_t(p) * p)) / (2.0 * (q - p));
+            };
+            for (int q = 1; q < n; ++q)
+            {
+                double s = intersection(q, v[k]);
+                while (s <= z[k])
+                {
+                    --k;
+                    s = intersection(q, v[k]);
+                }
+                ++k;
+                v[k] = q;
+                z[k] = s;
+                z[k + 1] = std::numeric_limits<double>::infinity();
+            }
+            k = 0;
+            for (int q = 0; q < n; ++q)
+            {
+                while (z[k + 1] < q) ++k;
+                const int64_t dq = q - v[k];
+                d[q] = dq * dq + f[v[k]];
+            }
+        }
+    }
+
+    std::vector<int16_t> computeAltitudes(const std::vector<uint8_t> &walkable, int width, int height)
+    {
+        // Padded by one unwalkable cell on every side, so the map edge counts as a wall.
+        const int pw = width + 2;
+        const int ph = height + 2;
+        std::vector<int64_t> grid(size_t(pw) * ph, 0);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                grid[size_t(y + 1) * pw + x + 1] = walkable[size_t(y) * width + x] ? far : 0;
+
+        std::vector<int> v;
+        std::vector<double> z;
+        std::vector<int64_t> in(std::max(pw, ph));
+        std::vector<int64_t> out(std::max(pw, ph));
+        for (int x = 0; x < pw; ++x)
+        {
+            for (int y = 0; y < ph; ++y) in[y] = grid[size_t(y) * pw + x];
+            transform1d(in.data(), out.data(), ph, v, z);
+            for (int y = 0; y < ph; ++y) grid[size_t(y) * pw + x] = out[y];
+        }
+        for (int y = 0; y < ph; ++y)
+        {
+            int64_t *row = &grid[size_t(y) * pw];
+            for (int x = 0; x < pw; ++x) in[x] = row[x];
+            transform1d(in.data(), row, pw, v, z);
+        }
+
+        std::vector<int16_t> altitudes(size_t(width) * height, 0);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+            {
+                const int64_t d2 = grid[size_t(y + 1) * pw + x + 1];
+                if (d2 > 0) altitudes[size_t(y) * width + x] = int16_t(std::lround(8.0 * std::sqrt(double(d2))));
+            }
+        return altitudes;
+    }
+
+    std::vector<uint8_t> withoutSpecks(std::vector<uint8_t> walkable, int width, int height)
+    {
+        std::vector<uint8_t> seen(walkable.size(), 0);
+        std::vector<int> component;
+        for (int start = 0; start < width * height; ++start)
+        {
+            if (walkable[size_t(start)] || seen[size_t(start)]) continue;
+            component.assign(1, start);
+            seen[size_t(start)] = 1;
+            bool touchesEdge = false;
+            for (size_t k = 0; k < component.size(); ++k)
+            {
+                const int t = component[k];
+                const int x = t % width;
+                const int y = t / width;
+                const int neighbours[4] = {y > 0 ? t - width : -1, x > 0 ? t - 1 : -1, x + 1 < width ? t + 1 : -1,
+                                           y + 1 < height ? t + width : -1};
+                if (x == 0 || y == 0 || x == width - 1 || y == height - 1) touchesEdge = true;
+                for (const int n : neighbours)
+                    if (n >= 0 && !walkable[size_t(n)] && !seen[size_t(n)])
+                    {
+                        seen[size_t(n)] = 1;
+                        component.push_back(n);
+                    }
+            }
+            if (touchesEdge || int(component.size()) >= speckMiniTiles) continue;
+            for (const int t : component) walkable[size_t(t)] = 1;
+        }
+        return walkable;
+    }
+}

@@ -1,0 +1,6 @@
+#include "combat/CombatSim.h"
+
+namespace CombatSim
+{
+    void initialize() {}
+}

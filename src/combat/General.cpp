@@ -1,0 +1,10 @@
+#include "combat/General.h"
+
+namespace General
+{
+    void reset() {}
+
+    void updateClusters() {}
+
+    void issueOrders() {}
+}

@@ -1,0 +1,10 @@
+#include "economy/Builder.h"
+
+namespace Builder
+{
+    void reset() {}
+
+    void update() {}
+
+    void issueOrders() {}
+}

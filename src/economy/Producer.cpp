@@ -1,0 +1,6 @@
+#include "economy/Producer.h"
+
+namespace Producer
+{
+    void update() {}
+}

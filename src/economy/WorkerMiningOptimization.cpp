@@ -1,0 +1,8 @@
+#include "economy/WorkerMiningOptimization.h"
+
+namespace WorkerMiningOptimization
+{
+    void initialize() {}
+
+    void flushObservations() {}
+}

@@ -1,0 +1,8 @@
+#include "map/PathFinding.h"
+
+namespace PathFinding
+{
+    void reset() {}
+
+    void initialize() {}
+}

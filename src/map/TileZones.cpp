@@ -1,0 +1,8 @@
+#include "map/TileZones.h"
+
+namespace TileZones
+{
+    bool changed = false;
+
+    void clearChangedFlag() { changed = false; }
+}

@@ -1,0 +1,6 @@
+#include "map/Walkability.h"
+
+namespace Walkability
+{
+    void onUnitDiscover(BWAPI::Unit) {}
+}

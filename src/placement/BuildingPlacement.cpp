@@ -1,0 +1,8 @@
+#include "placement/BuildingPlacement.h"
+
+namespace BuildingPlacement
+{
+    void initialize() {}
+
+    void update() {}
+}

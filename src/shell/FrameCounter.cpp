@@ -1,0 +1,4 @@
+#include "shell/FrameCounter.h"
+
+int currentFrame = 0;
+bool gameOver = false;

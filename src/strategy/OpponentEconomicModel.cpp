@@ -1,0 +1,6 @@
+#include "strategy/OpponentEconomicModel.h"
+
+namespace OpponentEconomicModel
+{
+    void initialize() {}
+}

@@ -1,0 +1,8 @@
+#include "units/Bullets.h"
+
+namespace Bullets
+{
+    void reset() {}
+
+    void update() {}
+}

@@ -1,0 +1,8 @@
+#include "units/Players.h"
+
+namespace Players
+{
+    void reset() {}
+
+    void update() {}
+}

@@ -1,0 +1,95 @@
+#include "TestMaps.h"
+
+#include "host/CommandLine.h"
+#include "host/ShippedMaps.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+using namespace host;
+
+namespace
+{
+    struct HostRun
+    {
+        int status;
+        std::string out;
+        std::string err;
+    };
+
+    // Runs the command line in this process, keeping the working directory it may change.
+    HostRun run(const std::vector<std::string> &args)
+    {
+        const auto cwd = std::filesystem::current_path();
+        std::ostringstream out, err;
+        const int status = runCommandLine(args, out, err, HOST_TEST_MODULE);
+        std::filesystem::current_path(cwd);
+        return {status, out.str(), err.str()};
+    }
+}
+
+TEST(CommandLine, PlaysAGameAndPrintsTheSummary)
+{
+    hosttest::TempDir work;
+    const HostRun r = run({"--map", "Ridgeway", "--frames", "5", "--seed", "3", "--enemy-race", "zerg", "--workdir", work.path().string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("map: Ridgeway ((2)Ridgeway.scx, 128x128, hash " + shippedMap("Ridgeway")->hash + ")"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("players: Kestrimbard (Protoss) vs Opponent (Zerg)"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("frames played: 5\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("module frame time: mean "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(" ms, max "), std::string::npos) << r.out;
+    EXPECT_TRUE(std::filesystem::is_directory(work.path() / "bwapi-data" / "write"));
+
+    const HostRun alone = run({"--map", "crossroads", "--frames", "2", "--enemy-race", "none", "--workdir", work.path().string()});
+    ASSERT_EQ(alone.status, 0) << alone.err;
+    EXPECT_NE(alone.out.find("players: Kestrimbard (Protoss), no opponent"), std::string::npos) << alone.out;
+}
+
+TEST(CommandLine, PlaysAMapFolder)
+{
+    hosttest::TempDir dir;
+    hosttest::writeMapFolder(hosttest::twoBaseMap(), dir.path() / "TwoBases");
+    const HostRun r = run({"--map", (dir.path() / "TwoBases").string(), "--frames", "1", "--workdir", dir.path().string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("map: TwoBases (TwoBases.scx, 64x64"), std::string::npos) << r.out;
+}
+
+TEST(CommandLine, ClearErrorsAndNonZeroExit)
+{
+    hosttest::TempDir dir;
+    const auto damaged = dir.path() / "Damaged";
+    hosttest::writeMapFolder(hosttest::twoBaseMap(), damaged);
+    {
+        std::ofstream(damaged / "buildable.txt", std::ios::app) << "1 1 1\n";
+    }
+
+    struct Case
+    {
+        const char *name;
+        std::vector<std::string> args;
+        int status;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"missing map folder", {"--map", (dir.path() / "absent").string()}, 1, "absent: map folder not found"},
+        {"malformed map", {"--map", damaged.string()}, 1, "buildable.txt:65: unexpected line"},
+        {"library without exports", {"--module", HOST_TEST_NOEXPORTS, "--frames", "1", "--workdir", dir.path().string()}, 1,
+         "does not export gameInit and newAIModule"},
+        {"missing library", {"--module", (dir.path() / "none.so").string(), "--workdir", dir.path().string()}, 1, "module library not found"},
+        {"missing working directory", {"--workdir", (dir.path() / "nowhere").string()}, 1, "working directory not found"},
+        {"non-numeric frames", {"--frames", "many"}, 2, "--frames needs a whole number"},
+        {"unknown race", {"--enemy-race", "elf"}, 2, "--enemy-race must be"},
+        {"missing value", {"--seed"}, 2, "--seed needs a value"},
+        {"unknown option", {"--fast"}, 2, "unknown argument '--fast'"},
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const HostRun r = run(c.args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_TRUE(r.out.empty()) << r.out;
+    }
+}

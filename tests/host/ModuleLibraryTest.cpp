@@ -1,0 +1,93 @@
+#include "TestMaps.h"
+
+#include "host/HostGame.h"
+#include "host/ModuleLibrary.h"
+
+#include <BWAPI/Game.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+using namespace host;
+
+namespace
+{
+    std::vector<std::string> &callbacks()
+    {
+        static std::vector<std::string> lines;
+        return lines;
+    }
+
+    void collect(const char *line) { callbacks().push_back(line); }
+
+    using SinkSetter = void (*)(void (*)(const char *));
+
+    std::string loadError(const std::filesystem::path &path)
+    {
+        try
+        {
+            ModuleLibrary library(path);
+        }
+        catch (const ModuleLoadError &e)
+        {
+            return e.what();
+        }
+        return "";
+    }
+}
+
+TEST(ModuleLibrary, DrivesTheModuleThroughTwoGamesInOrder)
+{
+    callbacks().clear();
+    BWAPI::Game *before = BWAPI::BroodwarPtr;
+    std::vector<CommandRecord> firstGameCommands;
+    {
+        ModuleLibrary library(HOST_TEST_MODULE);
+        auto setSink = reinterpret_cast<SinkSetter>(library.symbol("setTestModuleSink"));
+        ASSERT_NE(setSink, nullptr);
+        setSink(&collect);
+
+        HostGame first(hosttest::twoBaseMap(), {PlayerSetup{"Kestrimbard", BWAPI::Races::Protoss, 0}, PlayerSetup{"Opponent", BWAPI::Races::Zerg, 1}});
+        first.placeStartingUnits();
+        EXPECT_EQ(library.playGame(first, 0, 3), 3);
+        EXPECT_EQ(library.frameTimes().frames, 3);
+        EXPECT_GE(library.frameTimes().maxMicros, library.frameTimes().meanMicros());
+        firstGameCommands = first.commands();
+        EXPECT_EQ(BWAPI::BroodwarPtr, before) << "restored after the game";
+
+        HostGame second(hosttest::twoBaseMap(), {PlayerSetup{"Kestrimbard", BWAPI::Races::Protoss, 1}});
+        second.placeStartingUnits();
+        second.endGame(0);
+        EXPECT_EQ(library.playGame(second, 0, 100), 0) << "a game that is over plays no frame";
+    }
+    const std::vector<std::string> expected = {
+        "gameInit",
+        "newAIModule",
+        "onStart frame=0 map=TwoBases self=Kestrimbard enemy=Opponent sameHandle=1",
+        "onFrame 0",
+        "onFrame 1",
+        "train accepted",
+        "onFrame 2",
+        "onEnd loss",
+        "onStart frame=0 map=TwoBases self=Kestrimbard enemy=none sameHandle=1",
+        "onEnd win",
+        "destroyed",
+    };
+    EXPECT_EQ(callbacks(), expected);
+
+    ASSERT_EQ(firstGameCommands.size(), 1u);
+    EXPECT_EQ(firstGameCommands[0].frame, 1);
+    EXPECT_TRUE(firstGameCommands[0].accepted);
+    EXPECT_EQ(firstGameCommands[0].command.type, BWAPI::UnitCommandTypes::Train);
+}
+
+TEST(ModuleLibrary, RefusesLibrariesThatAreNotModules)
+{
+    EXPECT_NE(loadError(HOST_TEST_NOEXPORTS).find("does not export gameInit and newAIModule"), std::string::npos);
+    EXPECT_NE(loadError("/nonexistent/Kestrimbard.so").find("module library not found"), std::string::npos);
+    hosttest::TempDir dir;
+    const auto bogus = dir.path() / "bogus.so";
+    std::ofstream(bogus) << "not a library";
+    EXPECT_NE(loadError(bogus).find("cannot load the module library"), std::string::npos);
+}
