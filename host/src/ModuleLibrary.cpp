@@ -64,7 +64,7 @@ namespace host
 
     ModuleLibrary::~ModuleLibrary()
     {
-        if (inGame_) BWAPI::BroodwarPtr = previousBroodwar_;
+        if (inGame_) BWAPI::BroodwarPtr = previousGamePointer_;
         delete module_;
         if (handle_) dlclose(handle_);
     }
@@ -76,9 +76,10 @@ namespace host
 
     void ModuleLibrary::startGame(HostGame &game, int player)
     {
+        game.refresh();
         BWAPI::Game *view = game.view(player);
         gameHandle_->attach(view);
-        previousBroodwar_ = BWAPI::BroodwarPtr;
+        previousGamePointer_ = BWAPI::BroodwarPtr;
         BWAPI::BroodwarPtr = view;
         inGame_ = true;
         frameTimes_ = FrameTimes{};
@@ -99,13 +100,12 @@ namespace host
     {
         module_->onEnd(isWinner);
         gameHandle_->detach();
-        BWAPI::BroodwarPtr = previousBroodwar_;
+        BWAPI::BroodwarPtr = previousGamePointer_;
         inGame_ = false;
     }
 
     int ModuleLibrary::playGame(HostGame &game, int player, int frameLimit)
     {
-        game.refresh();
         startGame(game, player);
         while (!game.isOver() && game.frame() < frameLimit)
         {

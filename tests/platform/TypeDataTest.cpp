@@ -147,7 +147,7 @@ TEST(TypeDataTest, NamesAreTheCodeNames)
     for (TechType t : techs) EXPECT_TRUE(seen.insert(t.getName()).second) << t.getName();
 }
 
-TEST(TypeDataTest, ValuesTheDesignStates)
+TEST(TypeDataTest, ValuesTheModuleReliesOn)
 {
     EXPECT_EQ(WeaponTypes::STS_Photon_Cannon.maxRange(), 224);
     EXPECT_EQ(WeaponTypes::Gauss_Rifle.maxRange(), 128);

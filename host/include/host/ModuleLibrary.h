@@ -48,14 +48,15 @@ namespace host
         void *symbol(const char *name) const;
         BWAPI::AIModule &module() { return *module_; }
 
-        // One game, step by step: onStart as `player` of `game`, onFrame, onEnd. While a game runs the
-        // handle and the host's own BWAPI::BroodwarPtr point at the player's view.
+        // One game, step by step: refresh and onStart as `player` of `game`, then onFrame (advance the
+        // game between frames), then onEnd. While a game runs the handle and the host's own
+        // BWAPI::BroodwarPtr point at the player's view.
         void startGame(HostGame &game, int player);
         void runFrame(); // one timed onFrame
         void endGame(bool isWinner);
         const FrameTimes &frameTimes() const { return frameTimes_; }
 
-        // A whole game: refresh, onStart, then onFrame and a frame step until the game is over or has
+        // A whole game: startGame, then onFrame and a frame step until the game is over or has
         // reached `frameLimit` frames, then onEnd with the player's victory flag. Answers the frames played.
         int playGame(HostGame &game, int player, int frameLimit);
 
@@ -64,7 +65,7 @@ namespace host
         void *handle_ = nullptr;
         std::unique_ptr<GameHandle> gameHandle_;
         BWAPI::AIModule *module_ = nullptr;
-        BWAPI::Game *previousBroodwar_ = nullptr;
+        BWAPI::Game *previousGamePointer_ = nullptr;
         FrameTimes frameTimes_;
         bool inGame_ = false;
     };

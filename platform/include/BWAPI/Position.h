@@ -60,8 +60,9 @@ namespace BWAPI
             const int h = currentMapHeight() * 32 / Scale;
             x = x < 0 ? 0 : (x >= w ? w - 1 : x);
             y = y < 0 ? 0 : (y >= h ? h - 1 : y);
-            if (x < 0) x = 0;
-            if (y < 0) y = 0;
+            // A map of size 0 would clamp to -1.
+            x = x < 0 ? 0 : x;
+            y = y < 0 ? 0 : y;
             return *this;
         }
 

@@ -83,7 +83,7 @@ namespace BWEM::detail
         return altitudes;
     }
 
-    std::vector<uint8_t> withoutSpecks(std::vector<uint8_t> walkable, int width, int height)
+    std::vector<uint8_t> withoutBlots(std::vector<uint8_t> walkable, int width, int height)
     {
         std::vector<uint8_t> seen(walkable.size(), 0);
         std::vector<int> component;
@@ -108,7 +108,7 @@ namespace BWEM::detail
                         component.push_back(n);
                     }
             }
-            if (touchesEdge || int(component.size()) >= speckMiniTiles) continue;
+            if (touchesEdge || int(component.size()) >= blotMiniTiles) continue;
             for (const int t : component) walkable[size_t(t)] = 1;
         }
         return walkable;

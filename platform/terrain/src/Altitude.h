@@ -10,10 +10,10 @@ namespace BWEM::detail
     // count as unwalkable. Unwalkable tiles get 0.
     std::vector<int16_t> computeAltitudes(const std::vector<uint8_t> &walkable, int width, int height);
 
-    // Unwalkable specks smaller than this (walk tiles, 4-connected, off the map edge) do not narrow the
+    // Unwalkable blots smaller than this (walk tiles, 4-connected, off the map edge) do not narrow the
     // ground: doodads in an open field must not split it into areas.
-    constexpr int speckMiniTiles = 64;
+    constexpr int blotMiniTiles = 64;
 
-    // The grid with every unwalkable speck made walkable.
-    std::vector<uint8_t> withoutSpecks(std::vector<uint8_t> walkable, int width, int height);
+    // The grid with every unwalkable blot made walkable.
+    std::vector<uint8_t> withoutBlots(std::vector<uint8_t> walkable, int width, int height);
 }

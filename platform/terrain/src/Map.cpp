@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <deque>
 
 namespace BWEM
 {
@@ -59,7 +58,9 @@ namespace BWEM
         collectNeutrals();
         const std::vector<uint8_t> walkable = analysisWalkability();
         altitudes = detail::computeAltitudes(walkable, walkSize.x, walkSize.y);
-        buildAreasAndChokePoints(walkable, detail::computeAltitudes(detail::withoutSpecks(walkable, walkSize.x, walkSize.y), walkSize.x, walkSize.y));
+        // Areas are flooded over altitudes that ignore small blots, which narrow nothing.
+        const std::vector<uint8_t> withoutBlots = detail::withoutBlots(walkable, walkSize.x, walkSize.y);
+        buildAreasAndChokePoints(walkable, detail::computeAltitudes(withoutBlots, walkSize.x, walkSize.y));
         buildLookups();
         paths = std::make_unique<PathGraph>(areas, chokePoints, areaIds, walkSize.x, walkSize.y);
 
@@ -121,7 +122,7 @@ namespace BWEM
         for (size_t t = 0; t < areaIds.size(); ++t)
             if (partition.regionOfTile[t] >= 0) areaIds[t] = idOfRegion[size_t(partition.regionOfTile[t])];
 
-        // The flood ran on altitudes that ignore specks; an area's top is its highest true altitude.
+        // The flood ran on altitudes that ignore blots; an area's top is its highest true altitude.
         std::vector<int> topOfArea(areas.size(), -1);
         for (size_t t = 0; t < areaIds.size(); ++t)
         {

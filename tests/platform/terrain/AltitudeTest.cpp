@@ -6,7 +6,7 @@
 #include <random>
 
 using BWEM::detail::computeAltitudes;
-using BWEM::detail::withoutSpecks;
+using BWEM::detail::withoutBlots;
 
 namespace
 {
@@ -52,7 +52,7 @@ TEST(Altitude, CountsInPixelsFromTheWall)
     EXPECT_EQ(altitudes[4 * 9 + 4], 40);
 }
 
-TEST(Altitude, SpecksAreFilledButWallsAndEdgePocketsAreNot)
+TEST(Altitude, BlotsAreFilledButWallsAndEdgePocketsAreNot)
 {
     const int w = 40;
     const int h = 20;
@@ -61,10 +61,10 @@ TEST(Altitude, SpecksAreFilledButWallsAndEdgePocketsAreNot)
         for (int y = y0; y <= y1; ++y)
             for (int x = x0; x <= x1; ++x) walkable[size_t(y * w + x)] = 0;
     };
-    wall(5, 5, 6, 6);      // a 4-tile speck
+    wall(5, 5, 6, 6);      // a 4-tile blot
     wall(20, 2, 29, 17);   // a 160-tile wall
     wall(0, 10, 1, 11);    // a small notch in the map edge
-    const std::vector<uint8_t> filled = withoutSpecks(walkable, w, h);
+    const std::vector<uint8_t> filled = withoutBlots(walkable, w, h);
     EXPECT_TRUE(filled[size_t(5 * w + 5)]);
     EXPECT_TRUE(filled[size_t(6 * w + 6)]);
     EXPECT_FALSE(filled[size_t(10 * w + 25)]);

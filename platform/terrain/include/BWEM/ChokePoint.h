@@ -19,8 +19,9 @@ namespace BWEM
 
         const std::pair<const Area *, const Area *> &GetAreas() const { return areas; }
         // end1 and end2 lie against the two walls; middle lies in the passage, at its widest point.
+        // For a wall of neutrals the three lie on its footprint: its two extremes and its centre.
         BWAPI::WalkPosition Pos(node n) const { return nodes[n]; }
-        // The walk tiles across the passage, from end1 to end2.
+        // The walk tiles across the passage, from end1 to end2 (a wall's footprint).
         const std::vector<BWAPI::WalkPosition> &Geometry() const { return geometry; }
         bool Blocked() const { return blockingNeutral != nullptr; }
         // The first remaining neutral of the wall; null once the wall is gone (or for an open passage).

@@ -33,7 +33,8 @@ namespace BWEM
         // Destroys the map object; the next Instance creates a new one.
         static void Destroy();
 
-        // Base creation, run as the last step of Initialize. Without one the map has no bases.
+        // Base creation, run as the last step of Initialize (the module sets BaseFinder::createBases).
+        // Without one the map has no bases.
         void SetBaseCreation(std::function<void()> createBases) { baseCreation = std::move(createBases); }
 
         // Analyses the game's map. The game must outlive the analysis.
@@ -51,8 +52,9 @@ namespace BWEM
         BWAPI::WalkPosition WalkSize() const { return walkSize; }
         BWAPI::Position Center() const { return BWAPI::Position(tileSize) / 2; }
 
-        // Pixel distance to the nearest unwalkable ground (the map edge counting as unwalkable);
-        // 0 on unwalkable ground and off the map.
+        // Pixel distance to the nearest unwalkable ground (the map edge counting as unwalkable, and
+        // the ground under walls of static neutrals as it was at game start); 0 on unwalkable ground
+        // and off the map.
         int16_t Altitude(BWAPI::WalkPosition w) const { return onMap(w) ? altitudes[index(w)] : 0; }
         // Id of the area of the walk tile: above 0 inside an area, 0 on unwalkable ground and off
         // the map, negative on walkable pockets too small to be areas.
@@ -61,7 +63,7 @@ namespace BWEM
         // Every area, ids 1 to N in order.
         const std::vector<Area> &Areas() const { return areas; }
         std::vector<Area> &Areas() { return areas; }
-        // Every chokepoint, in order of the pairs of areas they join.
+        // Every chokepoint: the passages in order of the pairs of areas they join, then the walls.
         const std::vector<ChokePoint> &ChokePoints() const { return chokePoints; }
 
         // The area there; null on unwalkable or unassigned ground and off the map.
