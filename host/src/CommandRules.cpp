@@ -210,7 +210,8 @@ namespace host
         bool isTransport(const HostUnit &u) { return u.type.spaceProvided() > 0; }
     }
 
-    Error checkPlacement(const HostGame &game, int player, const HostUnit *builder, UnitType type, TilePosition tile)
+    Error checkPlacement(const HostGame &game, int player, const HostUnit *builder, UnitType type, TilePosition tile,
+                         bool ignoreMobileUnits)
     {
         const MapData &map = game.map();
         const Rect area{tile.x, tile.y, tile.x + type.tileWidth(), tile.y + type.tileHeight()};
@@ -241,6 +242,7 @@ namespace host
         {
             if (!u.alive || &u == builder || u.isLoaded()) continue;
             if (u.type.isFlyer() || u.lifted) continue;
+            if (ignoreMobileUnits && !u.type.isBuilding() && !u.presentAtStart) continue;
             if (u.type.isBuilding() || u.presentAtStart)
             {
                 if (footprint(u).intersects(area)) return Errors::Unbuildable_Location;
@@ -302,7 +304,10 @@ namespace host
             return canMoveNow(u) && !t.isBuilding() ? Errors::None : Errors::Incompatible_UnitType;
         case C::Attack_Unit:
             if (!t.canAttack()) return Errors::Incompatible_UnitType;
-            return targetCheck(game, player, c.target);
+            if (Error e = targetCheck(game, player, c.target); e != Errors::None) return e;
+            // Cloaked and burrowed enemies can only be attacked while detected.
+            if ((c.target->cloaked || c.target->burrowed) && !c.target->detected && c.target->owner != player) return Errors::Unable_To_Hit;
+            return Errors::None;
         case C::Move:
         case C::Patrol:
         case C::Hold_Position:

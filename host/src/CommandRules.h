@@ -10,7 +10,8 @@ namespace host
     BWAPI::Error checkCommand(const HostGame &game, int player, const HostUnit *unit, const HostCommand &command);
 
     // Whether `type` may be placed with its top-left tile at `tile` for `player`; `builder` is ignored
-    // as an obstacle. Errors::None, Invalid_Tile_Position or Unbuildable_Location.
+    // as an obstacle, and so are all units that can move when `ignoreMobileUnits` (they make room when
+    // the building arrives). Errors::None, Invalid_Tile_Position or Unbuildable_Location.
     BWAPI::Error checkPlacement(const HostGame &game, int player, const HostUnit *builder, BWAPI::UnitType type,
-                                BWAPI::TilePosition tile);
+                                BWAPI::TilePosition tile, bool ignoreMobileUnits = false);
 }

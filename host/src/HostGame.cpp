@@ -416,7 +416,10 @@ namespace host
             for (const HostUnit &u : units_)
             {
                 if (!u.alive || u.owner != p || u.isLoaded()) continue;
-                const int range = u.type.sightRange();
+                const int range = views_[std::size_t(p)]->player(p)->sightRange(u.type);
+                // Ground units do not see up onto higher ground.
+                const bool onGround = !u.type.isFlyer() && !u.lifted;
+                const int level = map_.groundHeightAt(u.position.x / 32, u.position.y / 32) / 2;
                 const long long range2 = (long long)range * range;
                 const int x0 = std::max(0, (u.position.x - range) / 32), x1 = std::min(w - 1, (u.position.x + range) / 32);
                 const int y0 = std::max(0, (u.position.y - range) / 32), y1 = std::min(h - 1, (u.position.y + range) / 32);
@@ -426,7 +429,9 @@ namespace host
                     {
                         const long long dx = tx * 32 + 16 - u.position.x;
                         const long long dy = ty * 32 + 16 - u.position.y;
-                        if (dx * dx + dy * dy <= range2) grid[std::size_t(ty) * w + tx] = 1;
+                        if (dx * dx + dy * dy > range2) continue;
+                        if (onGround && map_.groundHeightAt(tx, ty) / 2 > level) continue;
+                        grid[std::size_t(ty) * w + tx] = 1;
                     }
                 }
             }
@@ -487,6 +492,7 @@ namespace host
         if (!unit.alive || viewer < 0 || viewer >= playerCount()) return false;
         if (unit.owner == viewer) return true;
         if (unit.isLoaded()) return false;
+        if (unit.burrowed && !unit.detected) return false;
         if (unit.type.isBuilding() || unit.presentAtStart)
         {
             const TilePosition t = unit.tilePosition();
@@ -528,6 +534,7 @@ namespace host
         const Error error = checkCommand(*this, player, unit, command);
         commands_.push_back(CommandRecord{frame_, player, unit, command, error == Errors::None, error});
         if (player >= 0 && player < playerCount()) lastErrors_[std::size_t(player)] = error;
+        if (commandHook_) commandHook_(commands_.back());
         if (error != Errors::None) return false;
 
         unit->lastCommand = command;

@@ -8,7 +8,9 @@
 #include <BWAPI/AIModule.h>
 #include <BWAPI/Game.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <dlfcn.h>
 
 namespace host
@@ -94,6 +96,22 @@ namespace host
         ++frameTimes_.frames;
         frameTimes_.totalMicros += micros;
         frameTimes_.maxMicros = std::max(frameTimes_.maxMicros, micros);
+        frameTimes_.samples.push_back(float(micros));
+    }
+
+    double FrameTimes::percentileMicros(double percent) const
+    {
+        if (samples.empty()) return 0.0;
+        std::vector<float> sorted(samples);
+        std::sort(sorted.begin(), sorted.end());
+        const double rank = std::ceil(percent / 100.0 * double(sorted.size()));
+        const std::size_t index = std::size_t(std::clamp(rank, 1.0, double(sorted.size()))) - 1;
+        return sorted[index];
+    }
+
+    long long FrameTimes::framesOver(double micros) const
+    {
+        return std::count_if(samples.begin(), samples.end(), [&](float s) { return s > micros; });
     }
 
     void ModuleLibrary::endGame(bool isWinner)

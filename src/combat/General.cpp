@@ -7,4 +7,6 @@ namespace General
     void updateClusters() {}
 
     void issueOrders() {}
+
+    std::optional<AttackReference> attackReference() { return std::nullopt; }
 }

@@ -2,7 +2,11 @@
 
 namespace BuildingPlacement
 {
+    bool dirty = false;
+
     void initialize() {}
 
     void update() {}
+
+    void updateMainChokeCannon() {}
 }

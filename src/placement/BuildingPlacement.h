@@ -7,4 +7,9 @@ namespace BuildingPlacement
     void initialize();
     // Every full pass: refreshes the build location lists.
     void update();
+
+    // The build locations are recomputed at the next update.
+    extern bool dirty;
+    // Re-chooses the cannon spot that covers our main choke.
+    void updateMainChokeCannon();
 }

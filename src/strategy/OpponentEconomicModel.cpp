@@ -2,5 +2,14 @@
 
 namespace OpponentEconomicModel
 {
-    void initialize() {}
+    std::vector<ResearchEvent> researchEvents;
+    bool dirty = false;
+
+    void initialize()
+    {
+        researchEvents.clear();
+        dirty = false;
+    }
+
+    bool isActive() { return false; }
 }

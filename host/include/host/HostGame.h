@@ -140,6 +140,8 @@ namespace host
         void advanceFrame();
         void advanceFrames(int count);
         void setFrameStep(std::function<void(HostGame &)> step) { frameStep_ = std::move(step); }
+        // Called with every command record as it is made, accepted or not; the dynamics queue them here.
+        void setCommandHook(std::function<void(const CommandRecord &)> hook) { commandHook_ = std::move(hook); }
         bool isOver() const { return over_; }
         // Ends the game: the given player (or nobody with -1) wins, every other player is defeated.
         void endGame(int winner);
@@ -195,6 +197,7 @@ namespace host
         std::vector<BWAPI::Position> nukeDots_;
         std::vector<CommandRecord> commands_;
         std::function<void(HostGame &)> frameStep_;
+        std::function<void(const CommandRecord &)> commandHook_;
         int frame_ = 0;
         int latencyFrames_ = 2;
         int remainingLatencyFrames_ = -1;

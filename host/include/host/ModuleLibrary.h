@@ -4,6 +4,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace BWAPI
 {
@@ -29,7 +30,11 @@ namespace host
         long long frames = 0;
         double totalMicros = 0.0;
         double maxMicros = 0.0;
+        std::vector<float> samples; // every frame's time, in order
         double meanMicros() const { return frames == 0 ? 0.0 : totalMicros / double(frames); }
+        // The time that `percent` of the frames stay at or below (nearest rank); 0 without frames.
+        double percentileMicros(double percent) const;
+        long long framesOver(double micros) const;
     };
 
     // A loaded module library: opens it, resolves the C-linkage exports `gameInit` and `newAIModule`,

@@ -1,0 +1,425 @@
+#include "World.h"
+
+#include <BWAPI/Player.h>
+
+#include <algorithm>
+#include <cmath>
+#include <queue>
+
+namespace host::dynamics
+{
+    using namespace BWAPI;
+
+    namespace
+    {
+        constexpr int tile = 32;
+
+        bool walksOnGround(const HostUnit &u) { return !u.type.isFlyer() && !u.lifted; }
+
+        // A tile is open to ground paths when most of its walk cells are walkable and no building or
+        // static neutral stands on it.
+        void rebuildBlocked(World &world, int signature)
+        {
+            const HostGame &game = world.game;
+            const MapData &map = game.map();
+            world.blocked.assign(std::size_t(map.width) * map.height, 0);
+            for (int ty = 0; ty < map.height; ++ty)
+            {
+                for (int tx = 0; tx < map.width; ++tx)
+                {
+                    int walkable = 0;
+                    for (int wy = 0; wy < 4; ++wy)
+                        for (int wx = 0; wx < 4; ++wx) walkable += map.isWalkable(tx * 4 + wx, ty * 4 + wy) ? 1 : 0;
+                    if (walkable < 10) world.blocked[std::size_t(ty) * map.width + tx] = 1;
+                }
+            }
+            for (const HostUnit &u : game.units())
+            {
+                if (!u.alive || u.lifted || u.type.isFlyer() || !(u.type.isBuilding() || u.presentAtStart)) continue;
+                if (u.type.isCritter()) continue;
+                const TilePosition t = u.tilePosition();
+                for (int y = t.y; y < t.y + u.type.tileHeight(); ++y)
+                    for (int x = t.x; x < t.x + u.type.tileWidth(); ++x)
+                        if (map.tileInside(x, y)) world.blocked[std::size_t(y) * map.width + x] = 1;
+            }
+            world.blockedVersion = signature;
+        }
+
+        // Changes whenever a building or static neutral appears or goes.
+        int blockSignature(const HostGame &game)
+        {
+            int alive = 0, ids = 0;
+            for (const HostUnit &u : game.units())
+            {
+                if (!u.alive || u.lifted || !(u.type.isBuilding() || u.presentAtStart)) continue;
+                ++alive;
+                ids += u.id;
+            }
+            return alive * 65521 + ids;
+        }
+
+        bool isBlocked(const World &world, int tx, int ty)
+        {
+            const MapData &map = world.game.map();
+            return !map.tileInside(tx, ty) || world.blocked[std::size_t(ty) * map.width + tx] != 0;
+        }
+
+        // Whether a ground unit can walk straight from a to b: every tile the segment crosses is open,
+        // apart from the tiles at both ends.
+        bool straightLineOpen(const World &world, Position a, Position b)
+        {
+            const double dx = b.x - a.x, dy = b.y - a.y;
+            const double length = std::sqrt(dx * dx + dy * dy);
+            const int steps = int(length / 8.0) + 1;
+            const int ax = a.x / tile, ay = a.y / tile, bx = b.x / tile, by = b.y / tile;
+            for (int i = 1; i < steps; ++i)
+            {
+                const int x = int(a.x + dx * i / steps) / tile, y = int(a.y + dy * i / steps) / tile;
+                if ((x == ax && y == ay) || (x == bx && y == by)) continue;
+                if (isBlocked(world, x, y)) return false;
+            }
+            return true;
+        }
+
+        // A* over tiles, eight neighbours, no cutting of blocked corners. Answers tile centres from
+        // start to goal, or nothing when the goal cannot be reached.
+        std::vector<Position> findPath(World &world, Position from, Position to)
+        {
+            const MapData &map = world.game.map();
+            const int w = map.width, h = map.height;
+            if (!map.tileInside(to.x / tile, to.y / tile) || !map.tileInside(from.x / tile, from.y / tile)) return {};
+            const int start = (from.y / tile) * w + from.x / tile;
+            int goal = (to.y / tile) * w + to.x / tile;
+            if (isBlocked(world, goal % w, goal / w))
+            {
+                // A goal inside a building: head for the nearest open tile beside it, then straight on.
+                int best = -1, bestDistance = 1 << 30;
+                for (int r = 1; r <= 8 && best < 0; ++r)
+                {
+                    for (int y = goal / w - r; y <= goal / w + r; ++y)
+                    {
+                        for (int x = goal % w - r; x <= goal % w + r; ++x)
+                        {
+                            if (std::max(std::abs(x - goal % w), std::abs(y - goal / w)) != r || isBlocked(world, x, y)) continue;
+                            const int d = (x * tile + 16 - to.x) * (x * tile + 16 - to.x) + (y * tile + 16 - to.y) * (y * tile + 16 - to.y);
+                            if (d < bestDistance)
+                            {
+                                bestDistance = d;
+                                best = y * w + x;
+                            }
+                        }
+                    }
+                }
+                if (best < 0) return {};
+                goal = best;
+            }
+            std::vector<float> cost(std::size_t(w) * h, 1e30f);
+            std::vector<int> parent(std::size_t(w) * h, -1);
+            using Entry = std::pair<float, int>;
+            std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> open;
+            const int gx = goal % w, gy = goal / w;
+            auto heuristic = [&](int i) {
+                const int dx = std::abs(i % w - gx), dy = std::abs(i / w - gy);
+                return float(std::max(dx, dy)) + 0.4142f * float(std::min(dx, dy));
+            };
+            cost[std::size_t(start)] = 0;
+            open.push({heuristic(start), start});
+            bool found = false;
+            while (!open.empty())
+            {
+                const auto [f, i] = open.top();
+                open.pop();
+                if (i == goal)
+                {
+                    found = true;
+                    break;
+                }
+                const float g = cost[std::size_t(i)];
+                if (f - heuristic(i) > g + 1e-3f) continue;
+                const int x = i % w, y = i / w;
+                for (int dy = -1; dy <= 1; ++dy)
+                {
+                    for (int dx = -1; dx <= 1; ++dx)
+                    {
+                        if (dx == 0 && dy == 0) continue;
+                        const int nx = x + dx, ny = y + dy;
+                        if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
+                        const int n = ny * w + nx;
+                        if (n != goal && isBlocked(world, nx, ny)) continue;
+                        if (dx != 0 && dy != 0 && (isBlocked(world, x + dx, y) || isBlocked(world, x, y + dy))) continue;
+                        const float step = (dx != 0 && dy != 0) ? 1.4142f : 1.0f;
+                        if (g + step < cost[std::size_t(n)])
+                        {
+                            cost[std::size_t(n)] = g + step;
+                            parent[std::size_t(n)] = i;
+                            open.push({g + step + heuristic(n), n});
+                        }
+                    }
+                }
+            }
+            if (!found) return {};
+            std::vector<Position> tiles;
+            for (int i = goal; i != start && i >= 0; i = parent[std::size_t(i)]) tiles.push_back(Position(i % w * tile + 16, i / w * tile + 16));
+            std::reverse(tiles.begin(), tiles.end());
+            if (tiles.empty()) return {to};
+            if (goal == (to.y / tile) * w + to.x / tile) tiles.back() = to;
+            else tiles.push_back(to);
+            // Keep only the turns: skip every waypoint that can be reached straight from the last kept one.
+            std::vector<Position> path;
+            Position last = from;
+            for (std::size_t k = 0; k < tiles.size(); ++k)
+            {
+                if (k + 1 < tiles.size() && straightLineOpen(world, last, tiles[k + 1])) continue;
+                path.push_back(tiles[k]);
+                last = tiles[k];
+            }
+            return path;
+        }
+
+        Position nearestPointOf(const HostUnit &target, Position from)
+        {
+            const int left = target.position.x - target.type.dimensionLeft();
+            const int right = target.position.x + target.type.dimensionRight();
+            const int top = target.position.y - target.type.dimensionUp();
+            const int bottom = target.position.y + target.type.dimensionDown();
+            return Position(std::clamp(from.x, left, right), std::clamp(from.y, top, bottom));
+        }
+
+        void stop(HostUnit &u, UnitState &s)
+        {
+            s.goal = Positions::None;
+            s.goalUnit = nullptr;
+            s.path.clear();
+            s.speed = 0.0;
+            u.velocityX = u.velocityY = 0.0;
+            u.moving = u.accelerating = u.braking = false;
+        }
+
+        void plan(World &world, HostUnit &u, UnitState &s)
+        {
+            s.pathGoal = s.goal;
+            s.pathVersion = world.blockedVersion;
+            if (!walksOnGround(u) || straightLineOpen(world, u.position, s.goal))
+            {
+                s.path = {s.goal};
+                return;
+            }
+            s.path = findPath(world, u.position, s.goal);
+            u.stuck = s.path.empty();
+        }
+
+        void step(World &world, HostUnit &u, UnitState &s)
+        {
+            if (s.goalUnit)
+            {
+                if (!s.goalUnit->alive)
+                {
+                    stop(u, s);
+                    return;
+                }
+                if (edgeDistance(u, *s.goalUnit) <= s.goalReach)
+                {
+                    stop(u, s);
+                    return;
+                }
+                s.goal = nearestPointOf(*s.goalUnit, u.position);
+            }
+            const double toGoal = u.position.getDistance(s.goal);
+            if (toGoal < 1.0)
+            {
+                stop(u, s);
+                return;
+            }
+            if (s.path.empty() || s.pathVersion != world.blockedVersion || s.pathGoal.getApproxDistance(s.goal) > 48) plan(world, u, s);
+            if (s.path.empty())
+            {
+                stop(u, s);
+                return;
+            }
+
+            const double top = world.game.playerView(u.owner, u.owner)->topSpeed(u.type);
+            const double acceleration = u.type.acceleration() / 256.0;
+            if (u.type.acceleration() <= 1) s.speed = top; // these units start and stop at once
+            else if (toGoal <= u.type.haltDistance())
+            {
+                s.speed = std::max(acceleration * 2, s.speed - acceleration);
+                u.braking = true;
+                u.accelerating = false;
+            }
+            else
+            {
+                u.accelerating = s.speed < top;
+                u.braking = false;
+                s.speed = std::min(top, s.speed + acceleration);
+            }
+
+            double budget = s.speed;
+            double x = u.position.x, y = u.position.y;
+            double vx = 0, vy = 0;
+            while (budget > 0 && !s.path.empty())
+            {
+                const Position next = s.path.front();
+                const double dx = next.x - x, dy = next.y - y;
+                const double d = std::sqrt(dx * dx + dy * dy);
+                if (d <= budget)
+                {
+                    x = next.x;
+                    y = next.y;
+                    budget -= d;
+                    s.path.erase(s.path.begin());
+                    vx += dx;
+                    vy += dy;
+                }
+                else
+                {
+                    x += dx / d * budget;
+                    y += dy / d * budget;
+                    vx += dx / d * budget;
+                    vy += dy / d * budget;
+                    budget = 0;
+                }
+            }
+            const MapData &map = world.game.map();
+            u.position = Position(std::clamp(int(std::lround(x)), 0, map.width * tile - 1), std::clamp(int(std::lround(y)), 0, map.height * tile - 1));
+            u.velocityX = vx;
+            u.velocityY = vy;
+            if (vx != 0 || vy != 0) u.angle = std::atan2(vy, vx);
+            u.moving = true;
+            if (s.path.empty() && !s.goalUnit) stop(u, s);
+        }
+
+        bool separates(const HostUnit &u, const UnitState &s)
+        {
+            if (!u.alive || !u.completed || !walksOnGround(u) || u.type.isBuilding() || !u.type.canMove() || u.isLoaded() || u.burrowed) return false;
+            // Workers on a resource trip pass through each other, as they do in the game.
+            return !(u.type.isWorker() && s.resource);
+        }
+
+        // Ground units that overlap push each other apart a little every frame.
+        void separate(World &world)
+        {
+            HostGame &game = world.game;
+            const MapData &map = game.map();
+            const int cell = 64;
+            const int cw = (map.width * tile + cell - 1) / cell, ch = (map.height * tile + cell - 1) / cell;
+            std::vector<std::vector<int>> cells(std::size_t(cw) * ch);
+            for (const HostUnit &u : game.units())
+            {
+                if (!separates(u, world.state(u))) continue;
+                cells[std::size_t(std::min(ch - 1, u.position.y / cell)) * cw + std::min(cw - 1, u.position.x / cell)].push_back(u.id);
+            }
+            for (int cy = 0; cy < ch; ++cy)
+            {
+                for (int cx = 0; cx < cw; ++cx)
+                {
+                    for (int a : cells[std::size_t(cy) * cw + cx])
+                    {
+                        HostUnit &ua = game.unit(a);
+                        for (int ny = cy; ny <= std::min(ch - 1, cy + 1); ++ny)
+                        {
+                            for (int nx = std::max(0, cx - 1); nx <= std::min(cw - 1, cx + 1); ++nx)
+                            {
+                                if (ny == cy && nx < cx) continue;
+                                for (int b : cells[std::size_t(ny) * cw + nx])
+                                {
+                                    if (ny == cy && nx == cx && b <= a) continue;
+                                    HostUnit &ub = game.unit(b);
+                                    const int dx = ub.position.x - ua.position.x, dy = ub.position.y - ua.position.y;
+                                    const int minGap = (ua.type.dimensionLeft() + ua.type.dimensionRight() + ub.type.dimensionLeft() + ub.type.dimensionRight()) / 4;
+                                    const int d2 = dx * dx + dy * dy;
+                                    if (d2 >= minGap * minGap) continue;
+                                    const double d = std::sqrt(double(d2));
+                                    // Coincident units part along a direction fixed by their ids.
+                                    const double ux = d > 0 ? dx / d : ((a + b) % 2 ? 1.0 : 0.0), uy = d > 0 ? dy / d : ((a + b) % 2 ? 0.0 : 1.0);
+                                    const double push = std::min(2.0, (minGap - d) / 2);
+                                    auto shove = [&](HostUnit &u, double sx, double sy) {
+                                        const Position p(int(std::lround(u.position.x + sx)), int(std::lround(u.position.y + sy)));
+                                        if (p.x < 0 || p.y < 0 || isBlocked(world, p.x / tile, p.y / tile)) return;
+                                        u.position = p;
+                                    };
+                                    shove(ua, -ux * push, -uy * push);
+                                    shove(ub, ux * push, uy * push);
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    int edgeDistance(const HostUnit &a, const HostUnit &b)
+    {
+        const int aLeft = a.position.x - a.type.dimensionLeft(), aRight = a.position.x + a.type.dimensionRight();
+        const int aTop = a.position.y - a.type.dimensionUp(), aBottom = a.position.y + a.type.dimensionDown();
+        const int bLeft = b.position.x - b.type.dimensionLeft(), bRight = b.position.x + b.type.dimensionRight();
+        const int bTop = b.position.y - b.type.dimensionUp(), bBottom = b.position.y + b.type.dimensionDown();
+        const int gapX = std::max({0, bLeft - aRight - 1, aLeft - bRight - 1});
+        const int gapY = std::max({0, bTop - aBottom - 1, aTop - bBottom - 1});
+        return int(approxDistance(gapX, gapY));
+    }
+
+    int edgeDistance(const HostUnit &a, Position p)
+    {
+        const int gapX = std::max({0, a.position.x - a.type.dimensionLeft() - p.x, p.x - a.position.x - a.type.dimensionRight() - 1});
+        const int gapY = std::max({0, a.position.y - a.type.dimensionUp() - p.y, p.y - a.position.y - a.type.dimensionDown() - 1});
+        return int(approxDistance(gapX, gapY));
+    }
+
+    void walkTo(World &world, HostUnit &u, Position goal)
+    {
+        UnitState &s = world.state(u);
+        const MapData &map = world.game.map();
+        s.goal = Position(std::clamp(goal.x, 0, map.width * tile - 1), std::clamp(goal.y, 0, map.height * tile - 1));
+        s.goalUnit = nullptr;
+        s.path.clear();
+        u.stuck = false;
+    }
+
+    void walkToUnit(World &world, HostUnit &u, HostUnit &target, int reach)
+    {
+        UnitState &s = world.state(u);
+        s.goalUnit = &target;
+        s.goalReach = reach;
+        s.goal = nearestPointOf(target, u.position);
+        s.path.clear();
+        u.stuck = false;
+    }
+
+    void halt(World &world, HostUnit &u)
+    {
+        stop(u, world.state(u));
+    }
+
+    bool arrived(World &world, const HostUnit &u)
+    {
+        return world.state(u).goal == Positions::None;
+    }
+
+    bool groundOpen(World &world, Position p)
+    {
+        const int signature = blockSignature(world.game);
+        if (signature != world.blockedVersion) rebuildBlocked(world, signature);
+        return p.x >= 0 && p.y >= 0 && !isBlocked(world, p.x / tile, p.y / tile);
+    }
+
+    void moveUnits(World &world)
+    {
+        HostGame &game = world.game;
+        const int signature = blockSignature(game);
+        if (signature != world.blockedVersion) rebuildBlocked(world, signature);
+        for (const HostUnit &cu : game.units())
+        {
+            if (!cu.alive) continue;
+            HostUnit &u = game.unit(cu.id);
+            UnitState &s = world.state(u);
+            if (s.goal == Positions::None) continue;
+            if (!u.completed || u.burrowed || u.isLoaded() || u.constructing || u.stasisTimer > 0 || u.lockdownTimer > 0 || !(u.type.canMove() || u.lifted))
+            {
+                continue;
+            }
+            step(world, u, s);
+        }
+        separate(world);
+    }
+}

@@ -1,0 +1,322 @@
+#include "World.h"
+
+#include "../CommandRules.h"
+
+#include <BWAPI/Player.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace host::dynamics
+{
+    using namespace BWAPI;
+
+    namespace
+    {
+        constexpr int larvaFrames = 342;
+        constexpr int maxLarvae = 3;
+        constexpr int creepRadius = 8; // tiles around a hatchery
+
+        Position siteCentre(UnitType type, TilePosition tile)
+        {
+            return Position(tile.x * 32 + type.tileWidth() * 16, tile.y * 32 + type.tileHeight() * 16);
+        }
+
+        HostUnit *geyserAt(HostGame &game, TilePosition tile)
+        {
+            for (const HostUnit &u : game.units())
+                if (u.alive && u.type == UnitTypes::Resource_Vespene_Geyser && u.tilePosition() == tile) return &game.unit(u.id);
+            return nullptr;
+        }
+
+        void startConstruction(World &world, HostUnit &building)
+        {
+            building.completed = false;
+            building.remainingBuildTime = building.type.buildTime();
+            building.hitPoints = std::max(1, building.type.maxHitPoints() / 10);
+            building.shields = 0;
+            const Race race = building.type.getRace();
+            setOrder(building, race == Races::Protoss ? Orders::IncompleteWarping : race == Races::Zerg ? Orders::IncompleteMorphing : Orders::IncompleteBuilding);
+        }
+
+        // The worker is at the site: the building goes up if it still can.
+        void place(World &world, HostUnit &worker)
+        {
+            HostGame &game = world.game;
+            UnitState &s = world.state(worker);
+            const UnitType type = s.placeType;
+            PlayerState &p = game.player(worker.owner);
+            if (p.minerals < type.mineralPrice() || p.gas < type.gasPrice() ||
+                checkPlacement(game, worker.owner, &worker, type, s.placeTile, true) != Errors::None)
+            {
+                game.setLastError(worker.owner, Errors::Unbuildable_Location);
+                becomeIdle(world, worker);
+                return;
+            }
+            p.minerals -= type.mineralPrice();
+            p.gas -= type.gasPrice();
+
+            HostUnit *building = nullptr;
+            if (type.isRefinery())
+            {
+                // The geyser itself becomes the refinery and keeps its gas.
+                building = geyserAt(game, s.placeTile);
+                building->owner = worker.owner;
+                building->type = type;
+            }
+            else if (type.getRace() == Races::Zerg)
+            {
+                // A Drone turns into the building.
+                worker.type = type;
+                worker.position = siteCentre(type, s.placeTile);
+                halt(world, worker);
+                building = &worker;
+            }
+            else building = &game.createBuilding(worker.owner, type, s.placeTile);
+            startConstruction(world, *building);
+
+            if (building == &worker)
+            {
+                worker.morphing = true;
+                game.addUnitEvent(EventType::UnitMorph, worker);
+                return;
+            }
+            game.addUnitEvent(EventType::UnitCreate, *building);
+            if (type.getRace() == Races::Terran)
+            {
+                building->buildUnit = &worker;
+                worker.buildUnit = building;
+                worker.constructing = true;
+                halt(world, worker);
+                setOrder(worker, Orders::ConstructingBuilding, building);
+            }
+            else becomeIdle(world, worker); // a Probe only starts the warp
+        }
+
+        void complete(World &world, HostUnit &u)
+        {
+            HostGame &game = world.game;
+            u.completed = true;
+            u.morphing = false;
+            u.remainingBuildTime = 0;
+            u.hitPoints = std::max(u.hitPoints, 1);
+            u.shields = u.type.maxShields();
+            if (u.buildUnit && u.buildUnit->alive && u.buildUnit->constructing)
+            {
+                HostUnit &scv = *u.buildUnit;
+                scv.constructing = false;
+                scv.buildUnit = nullptr;
+                becomeIdle(world, scv);
+            }
+            u.buildUnit = nullptr;
+            becomeIdle(world, u);
+            if (u.type.producesCreep()) spreadCreep(world, u);
+            game.addUnitEvent(EventType::UnitComplete, u);
+        }
+
+        void stepConstruction(World &world, HostUnit &u)
+        {
+            // Terran buildings only grow while their SCV works on them.
+            if (u.type.getRace() == Races::Terran && !(u.buildUnit && u.buildUnit->alive && u.buildUnit->constructing)) return;
+            const int total = std::max(1, u.type.buildTime());
+            const int before = total - u.remainingBuildTime;
+            --u.remainingBuildTime;
+            const int after = total - u.remainingBuildTime;
+            const int start = std::max(1, u.type.maxHitPoints() / 10);
+            const int grow = (u.type.maxHitPoints() - start) * after / total - (u.type.maxHitPoints() - start) * before / total;
+            u.hitPoints = std::min(u.type.maxHitPoints(), u.hitPoints + grow);
+            u.shields = u.type.maxShields() * after / total;
+            if (u.remainingBuildTime <= 0) complete(world, u);
+        }
+
+        void finishMorph(World &world, HostUnit &u)
+        {
+            HostGame &game = world.game;
+            const UnitType into = u.buildType;
+            const bool fromEgg = u.type == UnitTypes::Zerg_Egg;
+            u.type = into;
+            u.buildType = UnitType();
+            u.morphing = false;
+            u.remainingBuildTime = 0;
+            u.hitPoints = into.maxHitPoints();
+            u.shields = into.maxShields();
+            becomeIdle(world, u);
+            game.addUnitEvent(EventType::UnitMorph, u);
+            if (fromEgg && into.isTwoUnitsInOneEgg())
+            {
+                HostUnit &twin = game.createUnit(u.owner, into, Position(u.position.x + 8, u.position.y + 4));
+                game.addUnitEvent(EventType::UnitCreate, twin);
+            }
+            game.addUnitEvent(EventType::UnitComplete, u);
+        }
+
+        void stepTraining(World &world, HostUnit &u)
+        {
+            if (!u.isTraining() || !world.game.isPowered(u) || u.lifted) return;
+            if (u.order != Orders::Train) setOrder(u, Orders::Train);
+            if (--u.remainingTrainTime > 0) return;
+            const UnitType type = u.trainingQueue.front();
+            u.trainingQueue.erase(u.trainingQueue.begin());
+            HostUnit &unit = spawnUnit(world, u.owner, type, u);
+            if (unit.type.isWorker() && u.rallyUnit && u.rallyUnit->alive && u.rallyUnit->type.isMineralField()) startGather(world, unit, *u.rallyUnit);
+            else if (u.rallyPosition != Positions::None && u.rallyPosition.isValid())
+            {
+                setOrder(unit, Orders::Move, nullptr, u.rallyPosition);
+                walkTo(world, unit, u.rallyPosition);
+            }
+            if (u.trainingQueue.empty()) becomeIdle(world, u);
+            else u.remainingTrainTime = u.trainingQueue.front().buildTime();
+        }
+
+        void stepResearch(World &world, HostUnit &u)
+        {
+            PlayerState &p = world.game.player(u.owner);
+            if ((u.isResearching() || u.isUpgrading()) && !world.game.isPowered(u)) return;
+            if (u.isResearching() && --u.remainingResearchTime <= 0)
+            {
+                p.researched[u.tech] = true;
+                u.tech = TechType();
+                u.remainingResearchTime = 0;
+                becomeIdle(world, u);
+            }
+            if (u.isUpgrading() && --u.remainingUpgradeTime <= 0)
+            {
+                ++p.upgradeLevels[u.upgrade];
+                u.upgrade = UpgradeType();
+                u.remainingUpgradeTime = 0;
+                becomeIdle(world, u);
+            }
+        }
+
+        void stepLarvae(World &world, HostUnit &hatchery)
+        {
+            UnitState &s = world.state(hatchery);
+            if (++s.larvaTimer < larvaFrames) return;
+            s.larvaTimer = 0;
+            int larvae = 0;
+            for (const HostUnit &l : world.game.units())
+                if (l.alive && l.type == UnitTypes::Zerg_Larva && l.buildUnit == &hatchery) ++larvae;
+            if (larvae >= maxLarvae) return;
+            HostUnit &larva = world.game.createUnit(hatchery.owner, UnitTypes::Zerg_Larva,
+                                                    Position(hatchery.position.x - 16 + larvae * 16, hatchery.position.y + hatchery.type.dimensionDown() + 10));
+            larva.buildUnit = &hatchery;
+            world.game.addUnitEvent(EventType::UnitCreate, larva);
+        }
+
+        // Shields, Zerg hit points and energy come back slowly.
+        void regenerate(World &world, HostUnit &u)
+        {
+            const int frame = world.game.frame();
+            if (u.type.maxShields() > 0 && u.shields < u.type.maxShields() && frame % 37 == 0) ++u.shields;
+            if (u.type.regeneratesHP() && u.hitPoints < u.type.maxHitPoints() && frame % 64 == 0) ++u.hitPoints;
+            if (u.type.isSpellcaster() && u.energy < world.game.playerView(u.owner, u.owner)->maxEnergy(u.type) && frame % 32 == 0) ++u.energy;
+        }
+    }
+
+    void startBuild(World &world, HostUnit &worker, UnitType type, TilePosition tile)
+    {
+        UnitState &s = world.state(worker);
+        s.resource = nullptr;
+        s.placeType = type;
+        s.placeTile = tile;
+        worker.buildType = type;
+        setOrder(worker, Orders::PlaceBuilding, nullptr, siteCentre(type, tile));
+        walkTo(world, worker, siteCentre(type, tile));
+    }
+
+    void stepBuilder(World &world, HostUnit &worker)
+    {
+        if (worker.order == Orders::ConstructingBuilding)
+        {
+            if (!worker.buildUnit || !worker.buildUnit->alive || worker.buildUnit->completed)
+            {
+                worker.constructing = false;
+                worker.buildUnit = nullptr;
+                becomeIdle(world, worker);
+            }
+            return;
+        }
+        const UnitState &s = world.state(worker);
+        const Position centre = siteCentre(s.placeType, s.placeTile);
+        const int reach = std::max(s.placeType.tileWidth(), s.placeType.tileHeight()) * 16 + 32;
+        if (worker.position.getApproxDistance(centre) <= reach)
+        {
+            worker.buildType = UnitType();
+            place(world, worker);
+        }
+        else if (arrived(world, worker))
+        {
+            worker.buildType = UnitType();
+            becomeIdle(world, worker); // the site cannot be reached
+        }
+    }
+
+    HostUnit &spawnUnit(World &world, int player, UnitType type, const HostUnit &producer)
+    {
+        HostGame &game = world.game;
+        Position at(producer.position.x, producer.position.y + producer.type.dimensionDown() + type.dimensionUp() + 1);
+        if (!type.isFlyer())
+        {
+            // Walk around the producer's box, below first, for open ground.
+            const int l = producer.position.x - producer.type.dimensionLeft() - type.dimensionRight() - 1;
+            const int r = producer.position.x + producer.type.dimensionRight() + type.dimensionLeft() + 1;
+            const int t = producer.position.y - producer.type.dimensionUp() - type.dimensionDown() - 1;
+            const int b = producer.position.y + producer.type.dimensionDown() + type.dimensionUp() + 1;
+            std::vector<Position> ring;
+            for (int ring2 = 0; ring2 < 4 && ring.empty(); ++ring2)
+            {
+                const int g = ring2 * 24;
+                for (int x = producer.position.x; x >= l - g; x -= 8) ring.push_back(Position(x, b + g));
+                for (int x = producer.position.x + 8; x <= r + g; x += 8) ring.push_back(Position(x, b + g));
+                for (int y = b + g; y >= t - g; y -= 8) ring.push_back(Position(l - g, y)), ring.push_back(Position(r + g, y));
+                for (int x = l - g; x <= r + g; x += 8) ring.push_back(Position(x, t - g));
+                std::erase_if(ring, [&](Position p) { return !groundOpen(world, p); });
+            }
+            if (!ring.empty()) at = ring.front();
+        }
+        HostUnit &u = game.createUnit(player, type, at);
+        u.cloaked = type.hasPermanentCloak();
+        game.addUnitEvent(EventType::UnitCreate, u);
+        game.addUnitEvent(EventType::UnitComplete, u);
+        return u;
+    }
+
+    void spreadCreep(World &world, const HostUnit &building)
+    {
+        const MapData &map = world.game.map();
+        const int cx = building.position.x / 32, cy = building.position.y / 32;
+        for (int y = cy - creepRadius; y <= cy + creepRadius; ++y)
+        {
+            for (int x = cx - creepRadius; x <= cx + creepRadius; ++x)
+            {
+                const int dx = x - cx, dy = (y - cy) * 3 / 2; // wider than high, like the game's creep
+                if (dx * dx + dy * dy <= creepRadius * creepRadius && map.isBuildable(x, y)) world.game.setCreep(TilePosition(x, y), true);
+            }
+        }
+    }
+
+    void stepProduction(World &world)
+    {
+        HostGame &game = world.game;
+        const std::size_t count = game.units().size();
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            HostUnit &u = game.unit(int(i));
+            if (!u.alive || u.owner == game.neutralPlayer()) continue;
+            if (!u.completed)
+            {
+                if (u.type.isBuilding()) stepConstruction(world, u);
+                continue;
+            }
+            if (u.morphing)
+            {
+                if (--u.remainingBuildTime <= 0) finishMorph(world, u);
+                continue;
+            }
+            regenerate(world, u);
+            stepTraining(world, u);
+            stepResearch(world, u);
+            if (u.type.producesLarva()) stepLarvae(world, u);
+        }
+    }
+}

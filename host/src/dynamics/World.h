@@ -1,0 +1,128 @@
+#pragma once
+
+#include "host/HostGame.h"
+
+#include <BWAPI/Order.h>
+#include <BWAPI/WeaponType.h>
+
+#include <deque>
+#include <vector>
+
+namespace host::dynamics
+{
+    // What a unit is doing beyond the fields every player can query.
+    struct UnitState
+    {
+        // Movement
+        BWAPI::Position goal = BWAPI::Positions::None; // where the unit walks; None = standing
+        HostUnit *goalUnit = nullptr;                  // walk until touching this unit
+        int goalReach = 0;                             // stop at this edge distance from goalUnit
+        std::vector<BWAPI::Position> path;             // waypoints still ahead, last = goal
+        BWAPI::Position pathGoal = BWAPI::Positions::None;
+        int pathVersion = -1;
+        double speed = 0.0;
+
+        // Gathering: the resource this worker works on while it goes back and forth
+        HostUnit *resource = nullptr;
+        HostUnit *occupant = nullptr; // resources: the worker mining or harvesting it now
+
+        // Orders that continue after an interruption
+        bool attackMove = false;
+        BWAPI::Position attackMoveGoal = BWAPI::Positions::None;
+
+        // Construction
+        BWAPI::UnitType placeType;
+        BWAPI::TilePosition placeTile = BWAPI::TilePositions::None;
+
+        // Damage below one hit point, in 1/256 hit points
+        int damageFraction = 0;
+
+        // Zerg hatcheries: frames until the next larva
+        int larvaTimer = 0;
+    };
+
+    // A command accepted by the game, waiting out the latency.
+    struct PendingCommand
+    {
+        int dueFrame = 0;
+        int player = 0;
+        HostUnit *unit = nullptr;
+        HostCommand command;
+    };
+
+    // What a bullet in flight will do when it lands.
+    struct BulletState
+    {
+        BWAPI::WeaponType weapon;
+        double speed = 0.0;
+    };
+
+    // The dynamics' own state for one game.
+    struct World
+    {
+        explicit World(HostGame &g) : game(g) {}
+
+        HostGame &game;
+        std::vector<UnitState> states; // by unit id
+        std::deque<PendingCommand> pending;
+        std::vector<BulletState> bulletStates; // by bullet id
+        int blockVersion = 0;        // bumps when a building appears or goes
+        std::vector<std::uint8_t> blocked; // tiles: 1 = not walkable for ground paths
+        int blockedVersion = -1;
+        int frameLimit = 86400;
+
+        UnitState &state(const HostUnit &u)
+        {
+            if (std::size_t(u.id) >= states.size()) states.resize(std::size_t(u.id) + 1);
+            return states[std::size_t(u.id)];
+        }
+    };
+
+    // Edge-to-edge distance of two units, and of a unit to a point, the way the game measures ranges.
+    int edgeDistance(const HostUnit &a, const HostUnit &b);
+    int edgeDistance(const HostUnit &a, BWAPI::Position p);
+
+    // Orders.cpp: carries out commands whose latency has run out; order timers.
+    void applyCommands(World &world);
+    void tickOrderTimers(World &world);
+    void setOrder(HostUnit &u, BWAPI::Order order, HostUnit *target = nullptr, BWAPI::Position position = BWAPI::Positions::None);
+    void becomeIdle(World &world, HostUnit &u);
+
+    // Movement.cpp
+    void walkTo(World &world, HostUnit &u, BWAPI::Position goal);
+    void walkToUnit(World &world, HostUnit &u, HostUnit &target, int reach);
+    void halt(World &world, HostUnit &u);
+    bool arrived(World &world, const HostUnit &u); // the last walk has reached its goal
+    void moveUnits(World &world);
+    // Whether a ground unit may stand at `p`: walkable ground with no building or static neutral on it.
+    bool groundOpen(World &world, BWAPI::Position p);
+
+    // Mining.cpp
+    void startGather(World &world, HostUnit &worker, HostUnit &resource);
+    void startReturn(World &world, HostUnit &worker);
+    void stepMining(World &world, HostUnit &worker);
+
+    // Production.cpp
+    void startBuild(World &world, HostUnit &worker, BWAPI::UnitType type, BWAPI::TilePosition tile);
+    void stepBuilder(World &world, HostUnit &worker);
+    void stepProduction(World &world);
+    // A new complete unit on open ground beside `producer`.
+    HostUnit &spawnUnit(World &world, int player, BWAPI::UnitType type, const HostUnit &producer);
+    void spreadCreep(World &world, const HostUnit &building);
+
+    // Combat.cpp
+    void startAttack(World &world, HostUnit &u, HostUnit &target);
+    void stepCombat(World &world, HostUnit &u);
+    void stepBullets(World &world);
+    bool canTarget(const HostGame &game, const HostUnit &attacker, const HostUnit &target);
+    void dealDamage(World &world, HostUnit *attacker, BWAPI::WeaponType weapon, HostUnit &target, int player);
+
+    // Vision.cpp: cloaking and detection flags.
+    void updateDetection(World &world);
+
+    // GameEnd.cpp
+    void checkGameEnd(World &world);
+
+    // Units removed from play: a worker's field runs dry, a building dies. Clears what pointed at it.
+    void removeUnit(World &world, HostUnit &u);
+}

@@ -1,0 +1,56 @@
+#include "Plans.h"
+
+namespace host::opponents
+{
+    using namespace BWAPI;
+    namespace UT = UnitTypes;
+
+    std::vector<Plan> allPlans()
+    {
+        std::vector<Plan> plans;
+
+        // Protoss
+        plans.push_back(Plan{"protoss-rush", Races::Protoss,
+                             {{UT::Protoss_Pylon, 14}, {UT::Protoss_Gateway, 16}, {UT::Protoss_Gateway, 18}},
+                             {UT::Protoss_Zealot}, 10, 0, 4, 2, true});
+        plans.push_back(Plan{"protoss-waves", Races::Protoss,
+                             {{UT::Protoss_Pylon, 16}, {UT::Protoss_Gateway, 20}, {UT::Protoss_Assimilator, 22, Site::Geyser},
+                              {UT::Protoss_Cybernetics_Core, 26}, {UT::Protoss_Gateway, 30}, {UT::Protoss_Gateway, 40}},
+                             {UT::Protoss_Dragoon, UT::Protoss_Zealot, UT::Protoss_Dragoon}, 20, 3, 8, 4, false});
+        plans.push_back(Plan{"protoss-expand", Races::Protoss,
+                             {{UT::Protoss_Pylon, 16}, {UT::Protoss_Gateway, 20}, {UT::Protoss_Nexus, 24, Site::Expansion},
+                              {UT::Protoss_Forge, 28}, {UT::Protoss_Pylon, 30, Site::Front}, {UT::Protoss_Photon_Cannon, 30, Site::Front},
+                              {UT::Protoss_Photon_Cannon, 32, Site::Front}, {UT::Protoss_Assimilator, 34, Site::Geyser},
+                              {UT::Protoss_Cybernetics_Core, 36}, {UT::Protoss_Gateway, 40}, {UT::Protoss_Gateway, 50}},
+                             {UT::Protoss_Zealot, UT::Protoss_Dragoon, UT::Protoss_Dragoon}, 28, 3, 16, 6, false});
+
+        // Terran
+        plans.push_back(Plan{"terran-rush", Races::Terran,
+                             {{UT::Terran_Barracks, 16}, {UT::Terran_Barracks, 18}, {UT::Terran_Supply_Depot, 20}},
+                             {UT::Terran_Marine}, 10, 0, 6, 2, true});
+        plans.push_back(Plan{"terran-waves", Races::Terran,
+                             {{UT::Terran_Supply_Depot, 18}, {UT::Terran_Barracks, 22}, {UT::Terran_Refinery, 24, Site::Geyser},
+                              {UT::Terran_Barracks, 28}, {UT::Terran_Academy, 32}, {UT::Terran_Factory, 36}, {UT::Terran_Barracks, 44}},
+                             {UT::Terran_Marine, UT::Terran_Marine, UT::Terran_Firebat, UT::Terran_Medic, UT::Terran_Vulture}, 20, 3, 10, 4, false});
+        plans.push_back(Plan{"terran-expand", Races::Terran,
+                             {{UT::Terran_Supply_Depot, 18}, {UT::Terran_Barracks, 22}, {UT::Terran_Command_Center, 28, Site::Expansion},
+                              {UT::Terran_Refinery, 30, Site::Geyser}, {UT::Terran_Barracks, 32}, {UT::Terran_Academy, 36},
+                              {UT::Terran_Barracks, 40}, {UT::Terran_Factory, 48}},
+                             {UT::Terran_Marine, UT::Terran_Marine, UT::Terran_Medic, UT::Terran_Firebat, UT::Terran_Vulture}, 28, 3, 18, 6, false});
+
+        // Zerg
+        plans.push_back(Plan{"zerg-rush", Races::Zerg, {{UT::Zerg_Spawning_Pool, 18}}, {UT::Zerg_Zergling}, 9, 0, 6, 4, true});
+        plans.push_back(Plan{"zerg-waves", Races::Zerg,
+                             {{UT::Zerg_Spawning_Pool, 22}, {UT::Zerg_Extractor, 24, Site::Geyser}, {UT::Zerg_Hatchery, 26},
+                              {UT::Zerg_Hydralisk_Den, 30}},
+                             {UT::Zerg_Hydralisk, UT::Zerg_Zergling, UT::Zerg_Hydralisk}, 18, 3, 10, 4, false});
+        plans.push_back(Plan{"zerg-expand", Races::Zerg,
+                             {{UT::Zerg_Hatchery, 24, Site::Expansion}, {UT::Zerg_Spawning_Pool, 24}, {UT::Zerg_Extractor, 26, Site::Geyser},
+                              {UT::Zerg_Creep_Colony, 28}, {UT::Zerg_Sunken_Colony, 28}, {UT::Zerg_Hydralisk_Den, 32},
+                              {UT::Zerg_Hatchery, 40}},
+                             {UT::Zerg_Zergling, UT::Zerg_Hydralisk, UT::Zerg_Hydralisk}, 24, 3, 16, 6, false});
+
+        plans.push_back(Plan{"passive", Races::Random, {}, {}, 0, 0, 0, 0, false, true});
+        return plans;
+    }
+}

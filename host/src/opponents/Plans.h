@@ -1,0 +1,44 @@
+#pragma once
+
+#include <BWAPI/Race.h>
+#include <BWAPI/UnitType.h>
+
+#include <string>
+#include <vector>
+
+namespace host::opponents
+{
+    enum class Site
+    {
+        Home,      // near the main depot
+        Front,     // towards the middle of the map, to defend
+        Expansion, // a depot at the nearest free base
+        Geyser,    // a refinery on the home geyser
+    };
+
+    // One building of a build order: placed once supply used reaches `supply` (half-supply units, as
+    // the game counts them).
+    struct Step
+    {
+        BWAPI::UnitType type;
+        int supply = 0;
+        Site site = Site::Home;
+    };
+
+    // What a scripted opponent builds and how it fights.
+    struct Plan
+    {
+        std::string name;
+        BWAPI::Race race;
+        std::vector<Step> build;
+        std::vector<BWAPI::UnitType> army; // trained in turn by every producer
+        int workerCap = 0;
+        int gasWorkers = 0;
+        int firstWave = 0;   // army size that launches the first attack
+        int waveGrowth = 0;  // each later wave waits for this many more
+        bool reinforce = false; // new units join an attack under way
+        bool passive = false;   // only mines
+    };
+
+    std::vector<Plan> allPlans();
+}

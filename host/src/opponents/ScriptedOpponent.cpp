@@ -1,0 +1,514 @@
+#include "host/Opponents.h"
+
+#include "Plans.h"
+
+#include <BWAPI/Game.h>
+#include <BWAPI/Player.h>
+#include <BWAPI/Unit.h>
+#include <BWAPI/UnitCommand.h>
+
+#include <algorithm>
+#include <map>
+#include <stdexcept>
+
+namespace host
+{
+    using namespace BWAPI;
+    using opponents::Plan;
+    using opponents::Site;
+    using opponents::Step;
+
+    namespace
+    {
+        constexpr int thinkEvery = 4;     // frames between decisions
+        constexpr int retryFrames = 400;  // a building not started by then is ordered again
+        constexpr int defendRadius = 12 * 32;
+
+        Position centreOf(TilePosition tile, UnitType type)
+        {
+            return Position(tile.x * 32 + type.tileWidth() * 16, tile.y * 32 + type.tileHeight() * 16);
+        }
+
+        // Plays a Plan from its own player's side, through the same interface as any module.
+        class ScriptedOpponent final : public AIModule
+        {
+        public:
+            ScriptedOpponent(Plan plan, Game &game) : plan_(std::move(plan)), g_(game) {}
+
+            void onStart() override
+            {
+                home_ = g_.self()->getStartLocation();
+                for (TilePosition t : g_.getStartLocations())
+                    if (t != home_) targets_.push_back(t);
+                std::sort(targets_.begin(), targets_.end(), [&](TilePosition a, TilePosition b) {
+                    return distance(a, home_) < distance(b, home_);
+                });
+                wave_ = plan_.firstWave;
+            }
+
+            void onFrame() override
+            {
+                if (g_.getFrameCount() % thinkEvery != 0) return;
+                units_ = g_.self()->getUnits();
+                gatherWorkers();
+                if (plan_.passive) return;
+                trainWorkers();
+                buildSupply();
+                followBuildOrder();
+                trainArmy();
+                rememberEnemyBuildings();
+                fight();
+            }
+
+        private:
+            static int distance(TilePosition a, TilePosition b) { return std::max(std::abs(a.x - b.x), std::abs(a.y - b.y)); }
+
+            Position homePosition() const { return centreOf(home_, g_.self()->getRace().getResourceDepot()); }
+
+            int count(UnitType type, bool completedOnly = false) const
+            {
+                int n = 0;
+                for (Unit u : units_)
+                {
+                    if (u->getType() == type && (!completedOnly || u->isCompleted())) ++n;
+                    if (!completedOnly && u->getType() == UnitTypes::Zerg_Egg && u->getBuildType() == type) ++n;
+                }
+                return n;
+            }
+
+            bool affordable(UnitType type) const
+            {
+                return g_.self()->minerals() >= type.mineralPrice() && g_.self()->gas() >= type.gasPrice();
+            }
+
+            std::vector<Unit> depots() const
+            {
+                std::vector<Unit> result;
+                for (Unit u : units_)
+                    if (u->getType().isResourceDepot() && u->isCompleted()) result.push_back(u);
+                return result;
+            }
+
+            // ---- economy
+
+            Unit fieldFor(Unit worker)
+            {
+                std::map<int, int> load;
+                for (auto [w, f] : fieldOf_) ++load[f->getID()];
+                Unit best = nullptr;
+                long long bestScore = 0;
+                const std::vector<Unit> ds = depots();
+                for (Unit f : g_.getMinerals())
+                {
+                    int nearDepot = 1 << 30;
+                    for (Unit d : ds) nearDepot = std::min(nearDepot, d->getDistance(f));
+                    if (nearDepot > 10 * 32) continue;
+                    const long long score = (long long)load[f->getID()] * 100000 + nearDepot * 100 + worker->getDistance(f) / 32;
+                    if (!best || score < bestScore)
+                    {
+                        best = f;
+                        bestScore = score;
+                    }
+                }
+                return best;
+            }
+
+            void gatherWorkers()
+            {
+                // Forget the dead, then give every idle worker a field (or the refinery when it needs hands).
+                for (auto it = fieldOf_.begin(); it != fieldOf_.end();)
+                {
+                    if (!it->first->exists() || !it->second->exists()) it = fieldOf_.erase(it);
+                    else ++it;
+                }
+                std::erase_if(gasWorkers_, [](Unit w) { return !w->exists(); });
+                Unit refinery = nullptr;
+                for (Unit u : units_)
+                    if (u->getType().isRefinery() && u->isCompleted()) refinery = u;
+                for (Unit u : units_)
+                {
+                    if (!u->getType().isWorker() || !u->isCompleted() || u == builder_) continue;
+                    if (refinery && int(gasWorkers_.size()) < plan_.gasWorkers && !u->isCarryingMinerals() &&
+                        std::find(gasWorkers_.begin(), gasWorkers_.end(), u) == gasWorkers_.end())
+                    {
+                        if (u->gather(refinery))
+                        {
+                            fieldOf_.erase(u);
+                            gasWorkers_.push_back(u);
+                        }
+                        continue;
+                    }
+                    if (!u->isIdle()) continue;
+                    if (u->isCarryingMinerals() || u->isCarryingGas())
+                    {
+                        u->returnCargo();
+                        continue;
+                    }
+                    if (std::find(gasWorkers_.begin(), gasWorkers_.end(), u) != gasWorkers_.end() && refinery)
+                    {
+                        u->gather(refinery);
+                        continue;
+                    }
+                    fieldOf_.erase(u);
+                    if (Unit f = fieldFor(u); f && u->gather(f)) fieldOf_[u] = f;
+                }
+            }
+
+            int workers() const
+            {
+                int n = 0;
+                for (Unit u : units_)
+                    if (u->getType().isWorker() || (u->getType() == UnitTypes::Zerg_Egg && u->getBuildType().isWorker())) ++n;
+                return n;
+            }
+
+            void trainWorkers()
+            {
+                const UnitType worker = g_.self()->getRace().getWorker();
+                if (workers() >= plan_.workerCap) return;
+                for (Unit d : depots())
+                {
+                    if (d->isTraining() || !affordable(worker)) continue;
+                    if (d->train(worker)) return;
+                }
+            }
+
+            // ---- building
+
+            int freeSupply() const { return g_.self()->supplyTotal() - g_.self()->supplyUsed(); }
+
+            void buildSupply()
+            {
+                const Race race = g_.self()->getRace();
+                const UnitType supply = race.getSupplyProvider();
+                if (g_.self()->supplyTotal() >= 400) return;
+                int producers = 0;
+                for (Unit u : units_)
+                    if (u->getType().isBuilding() && u->getType().canProduce() && u->isCompleted()) ++producers;
+                if (freeSupply() > 4 + 4 * producers) return;
+                // One at a time: wait while a supply unit is on its way.
+                for (Unit u : units_)
+                {
+                    if (u->getType() == supply && !u->isCompleted()) return;
+                    if (u->getType() == UnitTypes::Zerg_Egg && u->getBuildType() == supply) return;
+                }
+                if (g_.getFrameCount() - supplyOrderFrame_ < retryFrames) return;
+                if (!affordable(supply)) return;
+                if (race == Races::Zerg)
+                {
+                    for (Unit d : depots())
+                        if (d->train(supply))
+                        {
+                            supplyOrderFrame_ = g_.getFrameCount();
+                            return;
+                        }
+                    return;
+                }
+                if (placeBuilding(supply, Site::Home)) supplyOrderFrame_ = g_.getFrameCount();
+            }
+
+            void followBuildOrder()
+            {
+                if (nextStep_ >= plan_.build.size()) return;
+                const Step &step = plan_.build[nextStep_];
+                if (builtBefore_ < 0) builtBefore_ = count(step.type);
+                if (count(step.type) > builtBefore_)
+                {
+                    // Started: on to the next step.
+                    ++nextStep_;
+                    builtBefore_ = nextStep_ < plan_.build.size() ? count(plan_.build[nextStep_].type) : 0;
+                    stepOrderFrame_ = -retryFrames;
+                    builder_ = nullptr;
+                    return;
+                }
+                if (g_.self()->supplyUsed() < step.supply || !affordable(step.type)) return;
+                if (g_.getFrameCount() - stepOrderFrame_ < retryFrames) return;
+                if (step.type.whatBuilds().first == UnitTypes::Zerg_Creep_Colony)
+                {
+                    for (Unit u : units_)
+                        if (u->getType() == UnitTypes::Zerg_Creep_Colony && u->isCompleted() && u->issueCommand(UnitCommand(u, UnitCommandTypes::Morph, nullptr, 0, 0, step.type.getID())))
+                        {
+                            stepOrderFrame_ = g_.getFrameCount();
+                            return;
+                        }
+                    return;
+                }
+                if (placeBuilding(step.type, step.site)) stepOrderFrame_ = g_.getFrameCount();
+            }
+
+            Unit pickBuilder(Position near)
+            {
+                Unit best = nullptr;
+                for (Unit u : units_)
+                {
+                    if (!u->getType().isWorker() || !u->isCompleted() || u->isCarryingMinerals() || u->isCarryingGas() || u->isConstructing()) continue;
+                    if (std::find(gasWorkers_.begin(), gasWorkers_.end(), u) != gasWorkers_.end()) continue;
+                    if (!best || u->getDistance(near) < best->getDistance(near)) best = u;
+                }
+                return best;
+            }
+
+            bool fits(UnitType type, TilePosition t) const
+            {
+                for (int y = t.y - 1; y <= t.y + type.tileHeight(); ++y)
+                {
+                    for (int x = t.x - 1; x <= t.x + type.tileWidth(); ++x)
+                    {
+                        const bool inside = x >= t.x && x < t.x + type.tileWidth() && y >= t.y && y < t.y + type.tileHeight();
+                        if (inside)
+                        {
+                            if (!g_.isBuildable(x, y, true)) return false;
+                            if (type.requiresCreep() && !g_.hasCreep(x, y)) return false;
+                        }
+                        // Keep a free lane around every building so nothing gets walled in.
+                        else if (g_.isBuildable(x, y, false) && !g_.isBuildable(x, y, true)) return false;
+                    }
+                }
+                const Position c = centreOf(t, type);
+                if (type.requiresPsi() && !g_.hasPowerPrecise(c.x, c.y, type)) return false;
+                // A depot keeps three tiles from every resource, as the game demands.
+                if (type.isResourceDepot())
+                {
+                    auto tooClose = [&](Unit r) {
+                        // Static resources out of sight are known by their initial data.
+                        const TilePosition rt = r->getInitialTilePosition();
+                        const UnitType rtype = r->getInitialType();
+                        return t.x < rt.x + rtype.tileWidth() + 3 && rt.x - 3 < t.x + type.tileWidth() && t.y < rt.y + rtype.tileHeight() + 3 &&
+                               rt.y - 3 < t.y + type.tileHeight();
+                    };
+                    for (Unit r : g_.getStaticMinerals())
+                        if (tooClose(r)) return false;
+                    for (Unit r : g_.getStaticGeysers())
+                        if (tooClose(r)) return false;
+                }
+                // Away from the mineral line.
+                for (Unit m : g_.getStaticMinerals())
+                    if (m->getInitialPosition().getApproxDistance(c) < 4 * 32 + 16 && !type.isResourceDepot()) return false;
+                return true;
+            }
+
+            TilePosition expansionSpot() const
+            {
+                // The mineral field nearest home that no depot serves marks the next base.
+                Unit field = nullptr;
+                for (Unit m : g_.getStaticMinerals())
+                {
+                    const int d = m->getInitialPosition().getApproxDistance(homePosition());
+                    if (d < 12 * 32) continue;
+                    if (!field || d < field->getInitialPosition().getApproxDistance(homePosition())) field = m;
+                }
+                return field ? field->getInitialTilePosition() : TilePositions::None;
+            }
+
+            bool placeBuilding(UnitType type, Site site)
+            {
+                TilePosition origin = home_;
+                if (site == Site::Geyser)
+                {
+                    Unit geyser = nullptr;
+                    for (Unit u : g_.getGeysers())
+                        if (!geyser || u->getDistance(homePosition()) < geyser->getDistance(homePosition())) geyser = u;
+                    if (!geyser) return false;
+                    Unit worker = pickBuilder(geyser->getPosition());
+                    if (!worker || !worker->build(type, geyser->getTilePosition())) return false;
+                    builder_ = worker;
+                    return true;
+                }
+                if (site == Site::Expansion)
+                {
+                    origin = expansionSpot();
+                    if (origin == TilePositions::None) return false;
+                }
+                if (site == Site::Front && !targets_.empty())
+                {
+                    const TilePosition e = targets_.front();
+                    origin = TilePosition(home_.x + (e.x - home_.x) / 6, home_.y + (e.y - home_.y) / 6);
+                }
+                // Spiral outwards from the origin; the game has the last word on each spot.
+                std::vector<TilePosition> spots;
+                for (int r = 0; r <= 16; ++r)
+                    for (int y = origin.y - r; y <= origin.y + r; ++y)
+                        for (int x = origin.x - r; x <= origin.x + r; ++x)
+                            if (std::max(std::abs(x - origin.x), std::abs(y - origin.y)) == r) spots.push_back(TilePosition(x, y));
+                int tries = 0;
+                for (TilePosition t : spots)
+                {
+                    if (!fits(type, t)) continue;
+                    Unit worker = pickBuilder(centreOf(t, type));
+                    if (!worker) return false;
+                    if (worker->build(type, t))
+                    {
+                        builder_ = worker;
+                        fieldOf_.erase(worker);
+                        return true;
+                    }
+                    if (++tries > 12) return false;
+                }
+                return false;
+            }
+
+            // ---- army
+
+            bool isArmy(Unit u) const
+            {
+                const UnitType t = u->getType();
+                return u->isCompleted() && t.canAttack() && !t.isWorker() && !t.isBuilding() && t != UnitTypes::Zerg_Larva;
+            }
+
+            void trainArmy()
+            {
+                if (plan_.army.empty()) return;
+                for (Unit u : units_)
+                {
+                    const UnitType t = u->getType();
+                    if (!t.isBuilding() || !u->isCompleted() || u->isTraining()) continue;
+                    const bool larvae = t.producesLarva();
+                    if (!larvae && !t.canProduce()) continue;
+                    if (larvae && workers() < plan_.workerCap && (g_.getFrameCount() / thinkEvery) % 2 == 0) continue; // share larvae with drones
+                    for (std::size_t k = 0; k < plan_.army.size(); ++k)
+                    {
+                        const UnitType want = plan_.army[(nextArmy_ + k) % plan_.army.size()];
+                        const UnitType producer = want.whatBuilds().first;
+                        if (producer != t && !(larvae && producer == UnitTypes::Zerg_Larva)) continue;
+                        if (!affordable(want)) continue;
+                        if (u->train(want))
+                        {
+                            nextArmy_ = (nextArmy_ + k + 1) % plan_.army.size();
+                            break;
+                        }
+                    }
+                }
+            }
+
+            void rememberEnemyBuildings()
+            {
+                for (Player p : g_.enemies())
+                    for (Unit u : p->getUnits())
+                        if (u->getType().isBuilding()) enemyBuildings_[u->getID()] = {u, u->getPosition()};
+                // A remembered building is gone once its place is in sight without it.
+                for (auto it = enemyBuildings_.begin(); it != enemyBuildings_.end();)
+                {
+                    const auto [u, at] = it->second;
+                    if (!u->exists() && g_.isVisible(at.x / 32, at.y / 32)) it = enemyBuildings_.erase(it);
+                    else ++it;
+                }
+            }
+
+            Unit threatAtHome() const
+            {
+                for (Player p : g_.enemies())
+                {
+                    for (Unit e : p->getUnits())
+                    {
+                        if (e->getType().isBuilding() && !e->getType().canAttack()) continue;
+                        for (Unit own : units_)
+                            if (own->getType().isBuilding() && own->getDistance(e) < defendRadius) return e;
+                    }
+                }
+                return nullptr;
+            }
+
+            Position attackTarget()
+            {
+                Position nearest = Positions::None;
+                for (const auto &[id, known] : enemyBuildings_)
+                    if (nearest == Positions::None || known.second.getApproxDistance(homePosition()) < nearest.getApproxDistance(homePosition())) nearest = known.second;
+                if (nearest != Positions::None) return nearest;
+                // Nothing known: search the start locations in turn, then every base.
+                while (targetIndex_ < targets_.size())
+                {
+                    const TilePosition t = targets_[targetIndex_];
+                    if (!g_.isExplored(t.x + 1, t.y + 1) || !g_.isVisible(t.x + 1, t.y + 1)) return centreOf(t, UnitTypes::Protoss_Nexus);
+                    ++targetIndex_;
+                }
+                const auto minerals = g_.getStaticMinerals();
+                if (minerals.empty()) return homePosition();
+                return minerals[std::size_t(g_.getFrameCount() / 2000) % minerals.size()]->getInitialPosition();
+            }
+
+            void fight()
+            {
+                std::vector<Unit> army;
+                for (Unit u : units_)
+                    if (isArmy(u)) army.push_back(u);
+                std::erase_if(attackers_, [](Unit u) { return !u->exists(); });
+                if (!attacking_ && int(army.size()) >= wave_)
+                {
+                    attacking_ = true;
+                    attackers_ = army;
+                }
+                if (attacking_ && attackers_.empty())
+                {
+                    attacking_ = false;
+                    wave_ += plan_.waveGrowth;
+                }
+                if (attacking_ && plan_.reinforce) attackers_ = army;
+
+                const Position target = attacking_ ? attackTarget() : Positions::None;
+                Unit threat = threatAtHome();
+                for (Unit u : army)
+                {
+                    const bool attacker = std::find(attackers_.begin(), attackers_.end(), u) != attackers_.end();
+                    Position goal = attacker ? target : (threat ? threat->getPosition() : Positions::None);
+                    if (goal == Positions::None)
+                    {
+                        // Wait near home for the wave.
+                        if (u->isIdle() && u->getDistance(homePosition()) > 8 * 32) u->attack(homePosition());
+                        continue;
+                    }
+                    if (u->getOrder() == Orders::AttackUnit) continue;
+                    const auto last = lastGoal_.find(u);
+                    if (last != lastGoal_.end() && last->second.getApproxDistance(goal) < 64 && !u->isIdle()) continue;
+                    if (u->attack(goal)) lastGoal_[u] = goal;
+                }
+            }
+
+            Plan plan_;
+            Game &g_;
+            Unitset units_;
+            TilePosition home_;
+            std::vector<TilePosition> targets_;
+            std::size_t targetIndex_ = 0;
+            std::map<Unit, Unit> fieldOf_;
+            std::vector<Unit> gasWorkers_;
+            Unit builder_ = nullptr;
+            std::size_t nextStep_ = 0;
+            int builtBefore_ = -1;
+            int stepOrderFrame_ = -retryFrames;
+            int supplyOrderFrame_ = -retryFrames;
+            std::size_t nextArmy_ = 0;
+            std::map<int, std::pair<Unit, Position>> enemyBuildings_;
+            std::vector<Unit> attackers_;
+            std::map<Unit, Position> lastGoal_;
+            bool attacking_ = false;
+            int wave_ = 0;
+        };
+    }
+
+    std::vector<std::string> opponentNames()
+    {
+        std::vector<std::string> names;
+        for (const Plan &p : opponents::allPlans()) names.push_back(p.name);
+        return names;
+    }
+
+    bool isOpponentName(const std::string &name)
+    {
+        const auto names = opponentNames();
+        return std::find(names.begin(), names.end(), name) != names.end();
+    }
+
+    Race opponentRace(const std::string &name)
+    {
+        for (const Plan &p : opponents::allPlans())
+            if (p.name == name) return p.race;
+        return Races::None;
+    }
+
+    std::unique_ptr<AIModule> makeOpponent(const std::string &name, Game &game)
+    {
+        for (Plan &p : opponents::allPlans())
+            if (p.name == name) return std::make_unique<ScriptedOpponent>(std::move(p), game);
+        throw std::invalid_argument("no opponent called '" + name + "'");
+    }
+}

@@ -1,0 +1,402 @@
+#include "map/Choke.h"
+
+#include "map/Map.h"
+#include "shell/Geo.h"
+
+#include <BWAPI/Game.h>
+#include <BWEM/Map.h>
+
+#include <cmath>
+#include <deque>
+#include <limits>
+#include <numbers>
+
+void SpiralIterator::next()
+{
+    switch (d)
+    {
+    case 0:
+        if (++dx == n) d = 1;
+        break;
+    case 1:
+        if (++dy == n) d = 2;
+        break;
+    case 2:
+        if (-(--dx) == n) d = 3;
+        break;
+    default:
+        if (-(--dy) == n)
+        {
+            d = 0;
+            ++n;
+        }
+        break;
+    }
+}
+
+namespace
+{
+    constexpr double pi = std::numbers::pi;
+
+    const BWAPI::Game &game() { return *BWAPI::BroodwarPtr; }
+
+    int walkWidth() { return Map::width * 4; }
+    int walkHeight() { return Map::height * 4; }
+    bool walkOnMap(int x, int y) { return x >= 0 && y >= 0 && x < walkWidth() && y < walkHeight(); }
+    bool walkable(int x, int y) { return walkOnMap(x, y) && game().isWalkable(x, y); }
+    bool validPosition(BWAPI::Position p) { return p.x >= 0 && p.y >= 0 && p.x < Map::widthPixels && p.y < Map::heightPixels; }
+
+    double fold(double a)
+    {
+        while (a < 0) a += pi;
+        while (a > pi) a -= pi;
+        return a;
+    }
+    double angleOf(int dx, int dy) { return fold(std::atan2(double(dy), double(dx))); }
+    double angleDifference(double a, double b)
+    {
+        const double d = std::abs(a - b);
+        return std::min(d, pi - d);
+    }
+
+    int groundHeightOfTop(const BWEM::Area *area)
+    {
+        const BWAPI::WalkPosition top = area->Top();
+        return game().getGroundHeight(top.x / 4, top.y / 4);
+    }
+
+    using WallSet = std::set<BWAPI::WalkPosition>;
+
+    // The first pair farthest apart, in set order.
+    std::pair<BWAPI::WalkPosition, BWAPI::WalkPosition> farthestPair(const WallSet &wall)
+    {
+        std::pair<BWAPI::WalkPosition, BWAPI::WalkPosition> best{*wall.begin(), *wall.begin()};
+        long bestD = -1;
+        for (auto i = wall.begin(); i != wall.end(); ++i)
+            for (auto j = std::next(i); j != wall.end(); ++j)
+            {
+                const long dx = i->x - j->x, dy = i->y - j->y;
+                if (dx * dx + dy * dy > bestD)
+                {
+                    bestD = dx * dx + dy * dy;
+                    best = {*i, *j};
+                }
+            }
+        return best;
+    }
+
+    std::array<BWAPI::Position, 12> outline(BWAPI::WalkPosition w)
+    {
+        const int x = 8 * w.x, y = 8 * w.y;
+        return {BWAPI::Position(x, y),         BWAPI::Position(x + 1, y),     BWAPI::Position(x + 2, y),
+                BWAPI::Position(x + 3, y),     BWAPI::Position(x + 3, y + 1), BWAPI::Position(x + 3, y + 2),
+                BWAPI::Position(x + 3, y + 3), BWAPI::Position(x + 2, y + 3), BWAPI::Position(x + 1, y + 3),
+                BWAPI::Position(x, y + 3),     BWAPI::Position(x, y + 2),     BWAPI::Position(x, y + 1)};
+    }
+
+    std::pair<BWAPI::Position, BWAPI::Position> closestOutlinePoints(BWAPI::WalkPosition a, BWAPI::WalkPosition b)
+    {
+        const auto oa = outline(a), ob = outline(b);
+        std::pair<BWAPI::Position, BWAPI::Position> best{oa[0], ob[0]};
+        long bestD = std::numeric_limits<long>::max();
+        for (const auto &p : oa)
+            for (const auto &q : ob)
+            {
+                const long dx = p.x - q.x, dy = p.y - q.y;
+                if (dx * dx + dy * dy < bestD)
+                {
+                    bestD = dx * dx + dy * dy;
+                    best = {p, q};
+                }
+            }
+        return best;
+    }
+
+    BWAPI::Position midpoint(BWAPI::Position a, BWAPI::Position b) { return BWAPI::Position((a.x + b.x) / 2, (a.y + b.y) / 2); }
+
+    double euclid(BWAPI::Position a, BWAPI::Position b) { return std::hypot(double(a.x - b.x), double(a.y - b.y)); }
+}
+
+Choke::Choke(const BWEM::ChokePoint *cp) : chokePoint(cp)
+{
+    const BWAPI::WalkPosition e1 = cp->Pos(BWEM::ChokePoint::end1);
+    const BWAPI::WalkPosition e2 = cp->Pos(BWEM::ChokePoint::end2);
+    const BWAPI::WalkPosition m = cp->Pos(BWEM::ChokePoint::middle);
+    width = int(euclid(BWAPI::Position(e1.x * 8, e1.y * 8), BWAPI::Position(e2.x * 8, e2.y * 8))) + 15;
+    centre = BWAPI::Position(m.x * 8 + 4, m.y * 8 + 4);
+
+    const auto &areas = cp->GetAreas();
+    if (areas.first && areas.second) ramp = groundHeightOfTop(areas.first) != groundHeightOfTop(areas.second);
+
+    if (width < 128)
+    {
+        analyse();
+        if (analysed && ramp) analyseRamp();
+    }
+
+    // Keep the centre we have when the spiral leaves the map before finding walkable ground.
+    const BWAPI::WalkPosition c(centre.x / 8, centre.y / 8);
+    if (!walkable(c.x, c.y))
+    {
+        SpiralIterator spiral;
+        const int limit = std::max(walkWidth(), walkHeight());
+        while (spiral.n <= limit)
+        {
+            spiral.next();
+            const int x = c.x + spiral.dx, y = c.y + spiral.dy;
+            if (walkable(x, y))
+            {
+                centre = BWAPI::Position(x * 8 + 4, y * 8 + 4);
+                break;
+            }
+        }
+    }
+}
+
+int Choke::sideAt(BWAPI::Position p) const
+{
+    if (sideGrid.empty() || !validPosition(p)) return 0;
+    return sideGrid[size_t(p.x / 16 + (p.y / 16) * 2 * Map::width)];
+}
+
+std::set<BWAPI::WalkPosition> Choke::collectWallCells(BWAPI::WalkPosition s) const
+{
+    WallSet wall{s};
+    static constexpr int firstDx[4] = {0, 0, -1, 1}, firstDy[4] = {-1, 1, 0, 0};
+    static constexpr int nDx[4] = {1, -1, 0, 0}, nDy[4] = {0, 0, 1, -1};
+    static constexpr int kDx[8] = {1, 1, 1, -1, -1, -1, 0, 0}, kDy[8] = {-1, 0, 1, -1, 0, 1, -1, 1};
+
+    BWAPI::WalkPosition first = BWAPI::WalkPositions::Invalid;
+    for (int i = 0; i < 4; ++i)
+        if (walkable(s.x + firstDx[i], s.y + firstDy[i]))
+        {
+            first = BWAPI::WalkPosition(s.x + firstDx[i], s.y + firstDy[i]);
+            break;
+        }
+    if (first == BWAPI::WalkPositions::Invalid) return wall;
+
+    std::set<BWAPI::WalkPosition> visited;
+    std::deque<std::pair<BWAPI::WalkPosition, int>> queue{{first, 0}};
+    while (!queue.empty())
+    {
+        const auto [cellPos, depth] = queue.front();
+        queue.pop_front();
+        if (depth > 8 || !visited.insert(cellPos).second) continue;
+        for (int i = 0; i < 4; ++i)
+        {
+            const BWAPI::WalkPosition w(cellPos.x + nDx[i], cellPos.y + nDy[i]);
+            if (!walkable(w.x, w.y) || visited.count(w)) continue;
+            bool touches = false, joined = false;
+            for (int j = 0; j < 8; ++j)
+            {
+                const BWAPI::WalkPosition k(w.x + kDx[j], w.y + kDy[j]);
+                if (walkable(k.x, k.y)) continue;
+                touches = true;
+                // The wall member nearest to k tells whether k continues the wall along the passage.
+                const BWAPI::WalkPosition *nearest = nullptr;
+                unsigned best = std::numeric_limits<unsigned>::max();
+                for (const auto &q : wall)
+                {
+                    const unsigned d = Geo::approxDistance(k.x - q.x, k.y - q.y);
+                    if (d > 0 && d < best)
+                    {
+                        best = d;
+                        nearest = &q;
+                    }
+                }
+                if (nearest && angleDifference(angleOf(k.x - nearest->x, k.y - nearest->y), theta) <= pi / 4)
+                {
+                    wall.insert(k);
+                    joined = true;
+                }
+            }
+            if (touches) queue.push_back({w, joined ? 0 : depth + 1});
+        }
+    }
+    return wall;
+}
+
+void Choke::analyse()
+{
+    const int r = width / 2 + 64;
+    const BWAPI::Position e1 = Geo::nearestUnwalkablePosition(r, centre.x, centre.y);
+    if (e1 == BWAPI::Positions::Invalid) return;
+    const BWAPI::Position e2 = Geo::nearestUnwalkablePosition(r, centre.x, centre.y, e1);
+    if (e2 == BWAPI::Positions::Invalid) return;
+
+    theta = fold(std::atan2(double(e1.y - e2.y), double(e1.x - e2.x)) + pi / 2);
+
+    WallSet a = collectWallCells(BWAPI::WalkPosition(e1.x / 8, e1.y / 8));
+    WallSet b = collectWallCells(BWAPI::WalkPosition(e2.x / 8, e2.y / 8));
+
+    std::map<BWAPI::WalkPosition, long> bestA, bestB;
+    long m = std::numeric_limits<long>::max();
+    for (const auto &p : a)
+        for (const auto &q : b)
+        {
+            const long dx = p.x - q.x, dy = p.y - q.y, d = dx * dx + dy * dy;
+            auto ia = bestA.try_emplace(p, d).first;
+            ia->second = std::min(ia->second, d);
+            auto ib = bestB.try_emplace(q, d).first;
+            ib->second = std::min(ib->second, d);
+            m = std::min(m, d);
+        }
+    std::erase_if(a, [&](const BWAPI::WalkPosition &p) { return bestA[p] > 2 * m; });
+    std::erase_if(b, [&](const BWAPI::WalkPosition &p) { return bestB[p] > 2 * m; });
+    if (a.empty() || b.empty()) return;
+
+    auto [a0, a1] = farthestPair(a);
+    auto [b0, b1] = farthestPair(b);
+    auto angle = [](BWAPI::WalkPosition p, BWAPI::WalkPosition q) { return angleOf(p.x - q.x, p.y - q.y); };
+    if (angleDifference(angle(a0, b0), angle(a1, b1)) > angleDifference(angle(a0, b1), angle(a1, b0))) std::swap(b0, b1);
+
+    const auto [p1, p2] = closestOutlinePoints(a0, b0);
+    const auto [p3, p4] = closestOutlinePoints(a1, b1);
+    end1 = midpoint(p1, p2);
+    end2 = midpoint(p3, p4);
+    const BWAPI::Position s1 = Geo::scaleToLength(32, end1.x - end2.x, end1.y - end2.y);
+    const BWAPI::Position s2 = Geo::scaleToLength(32, end2.x - end1.x, end2.y - end1.y);
+    // Both ends on one point give no direction: nothing to measure.
+    if (s1 == BWAPI::Positions::Invalid || s2 == BWAPI::Positions::Invalid) return;
+    beyond1 = end1 + s1;
+    beyond2 = end2 + s2;
+    if (!validPosition(end1) || !validPosition(end2) || !validPosition(beyond1) || !validPosition(beyond2)) return;
+
+    analysed = true;
+    width = int(std::floor(8 * std::sqrt(double(m)))) - 8;
+    length = int(euclid(end1, end2));
+
+    centre = BWAPI::Position((p1.x + p2.x + p3.x + p4.x) / 4, (p1.y + p2.y + p3.y + p4.y) / 4);
+    const BWAPI::Position e = Geo::nearestUnwalkablePosition(64, centre.x, centre.y);
+    if (e != BWAPI::Positions::Invalid)
+    {
+        const BWAPI::Position f = Geo::nearestUnwalkablePositionWide(64, 2 * centre.x - e.x, 2 * centre.y - e.y, centre, e);
+        if (f != BWAPI::Positions::Invalid) centre = midpoint(e, f);
+    }
+
+    // Side grid: fences across both ends, then a flood from the centre outward.
+    const int gw = 2 * Map::width, gh = 2 * Map::height;
+    sideGrid.assign(size_t(gw) * size_t(gh), 0);
+    std::vector<bool> visited(sideGrid.size(), false);
+    std::deque<int> q0, q1;
+    std::deque<int8_t> v0, v1;   // values travel with their cells
+    auto fullyWalkable = [&](int c) {
+        const int cx = c % gw, cy = c / gw;
+        return walkable(2 * cx, 2 * cy) && walkable(2 * cx + 1, 2 * cy) && walkable(2 * cx, 2 * cy + 1) &&
+               walkable(2 * cx + 1, 2 * cy + 1);
+    };
+    auto addTile = [&](int c) { chokeTiles.insert(BWAPI::TilePosition((c % gw) / 2, (c / gw) / 2)); };
+    auto markCell = [&](BWAPI::Position p, int8_t v) {
+        if (!validPosition(p)) return;
+        const int c = p.x / 16 + (p.y / 16) * gw;
+        sideGrid[size_t(c)] = v;
+        if (visited[size_t(c)]) return;
+        visited[size_t(c)] = true;
+        if (fullyWalkable(c))
+            q0.push_back(c), v0.push_back(v);
+        else
+            q1.push_back(c), v1.push_back(v);
+        addTile(c);
+    };
+    auto markLine = [&](BWAPI::Position from, BWAPI::Position to, int8_t v) {
+        markCell(from, v);
+        const int total = int(Geo::approxDistance(to.x - from.x, to.y - from.y));
+        for (int d = 8; d < total; d += 8)
+        {
+            const BWAPI::Position s = Geo::scaleToLength(d, to.x - from.x, to.y - from.y);
+            if (s != BWAPI::Positions::Invalid) markCell(from + s, v);
+        }
+        markCell(to, v);
+    };
+    markLine(p1, beyond1, -2);
+    markLine(beyond1, p2, -2);
+    markLine(p3, beyond2, 1);
+    markLine(beyond2, p4, 1);
+
+    if (validPosition(centre))
+    {
+        const int c = centre.x / 16 + (centre.y / 16) * gw;
+        if (!visited[size_t(c)]) q0.push_front(c), v0.push_front(0);
+    }
+
+    static constexpr int ndx[4] = {1, -1, 0, 0}, ndy[4] = {0, 0, 1, -1};
+    while (!q0.empty() || !q1.empty())
+    {
+        int c;
+        int8_t v;
+        if (!q0.empty())
+            c = q0.front(), v = v0.front(), q0.pop_front(), v0.pop_front();
+        else
+            c = q1.front(), v = v1.front(), q1.pop_front(), v1.pop_front();
+        const int cx = c % gw, cy = c / gw;
+        for (int i = 0; i < 4; ++i)
+        {
+            const int nx = cx + ndx[i], ny = cy + ndy[i];
+            if (nx < 0 || ny < 0 || nx >= gw || ny >= gh) continue;
+            const int n = nx + ny * gw;
+            if (visited[size_t(n)]) continue;
+            sideGrid[size_t(n)] = v;
+            visited[size_t(n)] = true;
+            if (v != 0)
+            {
+                if (fullyWalkable(c) && fullyWalkable(n))
+                    q0.push_back(n), v0.push_back(v);
+                else
+                    q1.push_back(n), v1.push_back(v);
+            }
+            else if (fullyWalkable(n))
+                q0.push_front(n), v0.push_front(0);
+            if (sideGrid[size_t(c)] == 0) addTile(n);
+        }
+    }
+    markLine(p1, p2, 0);
+    markLine(p3, p4, 0);
+}
+
+bool Choke::isRampCentre(int x, int y) const
+{
+    const BWAPI::Position e = Geo::nearestUnwalkablePosition(64, x, y);
+    if (e == BWAPI::Positions::Invalid) return false;
+    const BWAPI::Position f =
+        Geo::nearestUnwalkablePositionWide(32, 2 * x - e.x, 2 * y - e.y, BWAPI::Position(x, y), BWAPI::Positions::Invalid);
+    if (f == BWAPI::Positions::Invalid) return false;
+    const BWAPI::Position p(x, y);
+    if (euclid(e, p) > euclid(e, f)) return false;
+    return std::abs(euclid(e, p) - euclid(f, p)) <= 2;
+}
+
+void Choke::analyseRamp()
+{
+    const auto &areas = chokePoint->GetAreas();
+    const int h1 = groundHeightOfTop(areas.first), h2 = groundHeightOfTop(areas.second);
+    const int low = std::min(h1, h2), high = std::max(h1, h2);
+    const BWAPI::WalkPosition m = chokePoint->Pos(BWEM::ChokePoint::middle);
+    const int mx = m.x / 4, my = m.y / 4;
+
+    std::set<BWAPI::TilePosition> lowTiles;
+    auto heightAt = [](int x, int y) { return Map::onMap(x, y) ? game().getGroundHeight(x, y) : -1; };
+    for (int y = my - 5; y <= my + 5; ++y)
+        for (int x = mx - 5; x <= mx + 5; ++x)
+            if (Map::onMap(x, y) && heightAt(x, y) == low &&
+                (heightAt(x + 1, y) == low || heightAt(x, y + 1) == low || heightAt(x - 1, y) == low || heightAt(x, y - 1) == low))
+                lowTiles.insert(BWAPI::TilePosition(x, y));
+
+    unsigned best = std::numeric_limits<unsigned>::max();
+    for (int i = -64; i <= 64; ++i)
+        for (int j = -64; j <= 64; ++j)
+        {
+            const int x = centre.x + i, y = centre.y + j;
+            if (!validPosition(BWAPI::Position(x, y))) continue;
+            if (!(x % 32 == 0 || x % 32 == 31 || y % 32 == 0 || y % 32 == 31)) continue;
+            if (!walkable(x / 8, y / 8) || heightAt(x / 32, y / 32) != high) continue;
+            const BWAPI::Position around[4] = {{x + 1, y}, {x - 1, y}, {x, y + 1}, {x, y - 1}};
+            bool nextToLow = false;
+            for (const auto &a : around)
+                if (validPosition(a) && lowTiles.count(BWAPI::TilePosition(a.x / 32, a.y / 32))) nextToLow = true;
+            if (!nextToLow) continue;
+            const unsigned d = Geo::approxDistance(i, j);
+            if (d >= best || !isRampCentre(x, y)) continue;
+            best = d;
+            highGroundTile = BWAPI::TilePosition(x / 32, y / 32);
+        }
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <BWAPI/UnitType.h>
+
+#include <vector>
+
+// One signed value per walk tile of the map, column-major: walk tile (x, y) is at x x height + y.
+struct RangeGrid
+{
+    int width = 0;  // map width in walk tiles
+    int height = 0; // map height in walk tiles
+    std::vector<int> data;
+
+    void resize(int mapWidthTiles, int mapHeightTiles);
+    // Adds delta to every walk tile holding a pixel within `range` of the footprint of `type`
+    // centred at pixel (x, y); tiles off the map are skipped.
+    void add(BWAPI::UnitType type, int range, int delta, int x, int y);
+
+    int atWalk(int walkX, int walkY) const { return data[std::size_t(walkX * height + walkY)]; }
+    // The value at a pixel inside the map.
+    int operator()(int x, int y) const { return atWalk(x >> 3, y >> 3); }
+};
