@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds in build/ and plays one game of the module on a shipped map
-# with the host's default settings, then prints the summary. Host options may follow, e.g.
-#   scripts/play.sh --map Crossroads --enemy-race zerg --frames 5000
+# with the host's default settings (against the passive opponent), then prints the summary.
+# Host options may follow, e.g.
+#   scripts/play.sh --map Crossroads --opponent zerg-rush --frames 20000
+# or a batch: scripts/play.sh --map Ridgeway --map Crossroads --opponent protoss-waves --games 3
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

@@ -93,7 +93,7 @@ namespace host
         events_.resize(std::size_t(viewers));
         knownUnits_.resize(std::size_t(viewers));
         revealed_.assign(std::size_t(viewers), std::vector<std::uint8_t>(std::size_t(map_.width) * map_.height, 0));
-        visible_ = revealed_;
+        sightCounts_.assign(std::size_t(viewers), std::vector<std::uint16_t>(std::size_t(map_.width) * map_.height, 0));
         explored_ = revealed_;
         lastErrors_.assign(std::size_t(viewers), Errors::None);
         creep_.assign(std::size_t(map_.width) * map_.height, 0);
@@ -327,13 +327,18 @@ namespace host
 
     void HostGame::revealTile(int player, TilePosition tile)
     {
-        if (map_.tileInside(tile.x, tile.y)) revealed_.at(std::size_t(player))[std::size_t(tile.y) * map_.width + tile.x] = 1;
+        if (map_.tileInside(tile.x, tile.y))
+        {
+            revealed_.at(std::size_t(player))[std::size_t(tile.y) * map_.width + tile.x] = 1;
+            explored_.at(std::size_t(player))[std::size_t(tile.y) * map_.width + tile.x] = 1;
+        }
         visionDirty_ = true;
     }
 
     void HostGame::revealAll(int player)
     {
         std::fill(revealed_.at(std::size_t(player)).begin(), revealed_.at(std::size_t(player)).end(), 1);
+        std::fill(explored_.at(std::size_t(player)).begin(), explored_.at(std::size_t(player)).end(), 1);
         visionDirty_ = true;
     }
 
@@ -404,39 +409,50 @@ namespace host
         if (visionDirty_) computeVision();
     }
 
+    void HostGame::applySight(const SightStamp &stamp, int delta) const
+    {
+        const int w = map_.width;
+        const int h = map_.height;
+        auto &counts = sightCounts_[std::size_t(stamp.owner)];
+        auto &seen = explored_[std::size_t(stamp.owner)];
+        const long long range2 = (long long)stamp.range * stamp.range;
+        const int reach = stamp.range / 32 + 1;
+        for (int ty = std::max(0, stamp.tileY - reach); ty <= std::min(h - 1, stamp.tileY + reach); ++ty)
+        {
+            for (int tx = std::max(0, stamp.tileX - reach); tx <= std::min(w - 1, stamp.tileX + reach); ++tx)
+            {
+                const long long dx = (tx - stamp.tileX) * 32, dy = (ty - stamp.tileY) * 32;
+                if (dx * dx + dy * dy > range2) continue;
+                // Ground units do not see up onto higher ground.
+                if (stamp.level >= 0 && map_.groundHeight[std::size_t(ty) * w + tx] / 2 > stamp.level) continue;
+                const std::size_t i = std::size_t(ty) * w + tx;
+                counts[i] = std::uint16_t(counts[i] + delta);
+                if (delta > 0) seen[i] = 1;
+            }
+        }
+    }
+
     void HostGame::computeVision() const
     {
         visionDirty_ = false;
-        const int w = map_.width;
-        const int h = map_.height;
-        for (int p = 0; p < playerCount(); ++p)
+        if (sightStamps_.size() < units_.size()) sightStamps_.resize(units_.size());
+        for (const HostUnit &u : units_)
         {
-            auto &grid = visible_[std::size_t(p)];
-            grid = revealed_[std::size_t(p)];
-            for (const HostUnit &u : units_)
+            SightStamp stamp;
+            stamp.active = u.alive && u.owner < playerCount() && !u.isLoaded();
+            if (stamp.active)
             {
-                if (!u.alive || u.owner != p || u.isLoaded()) continue;
-                const int range = views_[std::size_t(p)]->player(p)->sightRange(u.type);
-                // Ground units do not see up onto higher ground.
-                const bool onGround = !u.type.isFlyer() && !u.lifted;
-                const int level = map_.groundHeightAt(u.position.x / 32, u.position.y / 32) / 2;
-                const long long range2 = (long long)range * range;
-                const int x0 = std::max(0, (u.position.x - range) / 32), x1 = std::min(w - 1, (u.position.x + range) / 32);
-                const int y0 = std::max(0, (u.position.y - range) / 32), y1 = std::min(h - 1, (u.position.y + range) / 32);
-                for (int ty = y0; ty <= y1; ++ty)
-                {
-                    for (int tx = x0; tx <= x1; ++tx)
-                    {
-                        const long long dx = tx * 32 + 16 - u.position.x;
-                        const long long dy = ty * 32 + 16 - u.position.y;
-                        if (dx * dx + dy * dy > range2) continue;
-                        if (onGround && map_.groundHeightAt(tx, ty) / 2 > level) continue;
-                        grid[std::size_t(ty) * w + tx] = 1;
-                    }
-                }
+                stamp.owner = u.owner;
+                stamp.tileX = std::clamp(u.position.x / 32, 0, map_.width - 1);
+                stamp.tileY = std::clamp(u.position.y / 32, 0, map_.height - 1);
+                stamp.range = views_[std::size_t(u.owner)]->player(u.owner)->sightRange(u.type);
+                stamp.level = (!u.type.isFlyer() && !u.lifted) ? map_.groundHeightAt(stamp.tileX, stamp.tileY) / 2 : -1;
             }
-            auto &seen = explored_[std::size_t(p)];
-            for (std::size_t i = 0; i < grid.size(); ++i) seen[i] |= grid[i];
+            SightStamp &old = sightStamps_[std::size_t(u.id)];
+            if (old == stamp) continue;
+            if (old.active) applySight(old, -1);
+            if (stamp.active) applySight(stamp, +1);
+            old = stamp;
         }
     }
 
@@ -444,7 +460,8 @@ namespace host
     {
         if (player < 0 || player >= playerCount() || !map_.tileInside(tileX, tileY)) return false;
         ensureVision();
-        return visible_[std::size_t(player)][std::size_t(tileY) * map_.width + tileX] != 0;
+        const std::size_t i = std::size_t(tileY) * map_.width + tileX;
+        return sightCounts_[std::size_t(player)][i] != 0 || revealed_[std::size_t(player)][i] != 0;
     }
 
     bool HostGame::isExplored(int player, int tileX, int tileY) const

@@ -2,7 +2,9 @@
 
 namespace WorkerMiningOptimization
 {
-    void initialize() {}
+    std::map<std::shared_ptr<MyWorkerImpl>, WorkerGatherTracking> gatherTracking;
+
+    void initialize() { gatherTracking.clear(); }
 
     void flushObservations() {}
 }

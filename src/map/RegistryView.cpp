@@ -1,19 +1,21 @@
 #include "map/RegistryView.h"
 
 #include "units/MyUnitImpl.h"
+#include "units/ResourceImpl.h"
 #include "units/UnitImpl.h"
 #include "units/Units.h"
 
 namespace RegistryView
 {
-    // The unit registry does not keep resource records yet: until it does, no resource is
-    // registered at any tile, so bases get no mineral fields or geysers.
-    std::shared_ptr<ResourceImpl> resourceAt(BWAPI::TilePosition) { return nullptr; }
-    int amount(const ResourceImpl &) { return 0; }
-    bool depleted(const ResourceImpl &) { return false; }
-    BWAPI::Position position(const ResourceImpl &) { return BWAPI::Positions::Invalid; }
-    BWAPI::TilePosition tile(const ResourceImpl &) { return BWAPI::TilePositions::Invalid; }
-    void setNeighbours(ResourceImpl &, const std::vector<std::shared_ptr<ResourceImpl>> &) {}
+    std::shared_ptr<ResourceImpl> resourceAt(BWAPI::TilePosition tile) { return Units::resourceAt(tile); }
+    int amount(const ResourceImpl &resource) { return resource.amount; }
+    bool depleted(const ResourceImpl &resource) { return resource.depleted; }
+    BWAPI::Position position(const ResourceImpl &resource) { return resource.position; }
+    BWAPI::TilePosition tile(const ResourceImpl &resource) { return resource.tile; }
+    void setNeighbours(ResourceImpl &resource, const std::vector<std::shared_ptr<ResourceImpl>> &neighbours)
+    {
+        resource.neighbours = {neighbours.begin(), neighbours.end()};
+    }
 
     BWAPI::Unit gameUnit(const UnitImpl &unit) { return unit.gameUnit; }
     BWAPI::Player owner(const UnitImpl &unit) { return unit.owner; }

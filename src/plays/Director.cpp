@@ -13,4 +13,6 @@ namespace Director
     void initializeStrategyEngine(bool) {}
 
     void update() {}
+
+    StrategyEngine *strategyEngine() { return nullptr; }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+class StrategyEngine;
+
 // Runs the game plan: the plays, the strategy engine, unit assignment and production goals.
 namespace Director
 {
@@ -10,4 +12,6 @@ namespace Director
     void initializeStrategyEngine(bool raceJustResolved);
     // Every full pass, after the worker assignments.
     void update();
+    // The game's strategy engine; null before one is chosen.
+    StrategyEngine *strategyEngine();
 }

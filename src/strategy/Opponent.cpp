@@ -12,6 +12,8 @@ namespace Opponent
 {
     bool enemyRaceUnknown = false;
     bool learnMode = false;
+    nlohmann::json gameRecord = nlohmann::json::object();
+    std::set<std::string> writtenKeys;
 
     namespace
     {
@@ -36,6 +38,8 @@ namespace Opponent
     void initialize()
     {
         learnMode = Config::readLearnModeGate();
+        gameRecord = nlohmann::json::object();
+        writtenKeys.clear();
         name = normalisedEnemyName();
         const BWAPI::Player enemy = BWAPI::BroodwarPtr->enemy();
         enemyRaceUnknown = !enemy || !isKnownRace(enemy->getRace());

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <nlohmann/json.hpp>
+
+#include <set>
 #include <string>
 
 // The opponent's game records, kept on disk across games.
@@ -10,6 +13,9 @@ namespace Opponent
     extern bool enemyRaceUnknown;
     // "bwapi-data/bwapi.ini" asks for the scratch opponent files.
     extern bool learnMode;
+    // The current game's record, and the keys this game has written into it.
+    extern nlohmann::json gameRecord;
+    extern std::set<std::string> writtenKeys;
 
     // Start of a game: reads this opponent's history and starts the game's record.
     void initialize();

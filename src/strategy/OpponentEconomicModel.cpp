@@ -12,4 +12,8 @@ namespace OpponentEconomicModel
     }
 
     bool isActive() { return false; }
+
+    // The model is never active yet, and does nothing while inactive.
+    void observeUnit(int, int, BWAPI::UnitType, bool) {}
+    void onUnitDestroyed(int, BWAPI::UnitType) {}
 }

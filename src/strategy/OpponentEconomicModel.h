@@ -23,4 +23,7 @@ namespace OpponentEconomicModel
     void initialize();
     // The model works only while active.
     bool isActive();
+    // An enemy unit first registered, with its estimated start frame.
+    void observeUnit(int unitId, int startFrame, BWAPI::UnitType type, bool incomplete);
+    void onUnitDestroyed(int unitId, BWAPI::UnitType type);
 }

@@ -5,4 +5,6 @@ class StrategyEngine
 {
 public:
     virtual ~StrategyEngine() = default;
+    // The engine reads the enemy's play as a proxy rush.
+    virtual bool isEnemyProxy() const { return false; }
 };

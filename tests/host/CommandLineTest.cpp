@@ -83,6 +83,8 @@ TEST(CommandLine, ClearErrorsAndNonZeroExit)
         {"unknown race", {"--enemy-race", "elf"}, 2, "--enemy-race must be"},
         {"missing value", {"--seed"}, 2, "--seed needs a value"},
         {"unknown option", {"--fast"}, 2, "unknown argument '--fast'"},
+        {"unknown opponent", {"--opponent", "elf-rush"}, 2, "no opponent called 'elf-rush'"},
+        {"no games", {"--games", "0"}, 2, "--games needs a whole number from 1"},
     };
     for (const Case &c : cases)
     {
@@ -92,4 +94,39 @@ TEST(CommandLine, ClearErrorsAndNonZeroExit)
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_TRUE(r.out.empty()) << r.out;
     }
+}
+
+TEST(CommandLine, PlaysAWholeGameAgainstAScriptedOpponent)
+{
+    hosttest::TempDir work;
+    // The test module does nothing, so the rush wins well before the frame limit.
+    const HostRun r = run({"--opponent", "zerg-rush", "--frames", "20000", "--workdir", work.path().string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("players: Kestrimbard (Protoss) vs Opponent (Zerg), opponent zerg-rush\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("winner: Opponent (Zerg)\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("frames played: 20000"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("module frame time: mean "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(" ms, 99th percentile "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(" ms, frames over 55 ms: 0\n"), std::string::npos) << r.out;
+}
+
+TEST(CommandLine, BatchPrintsOneLinePerGameAndASummary)
+{
+    hosttest::TempDir work;
+    const HostRun r = run({"--map", "Ridgeway", "--map", "Crossroads", "--opponent", "passive", "--opponent", "terran-rush", "--games", "2",
+                           "--seed", "5", "--frames", "300", "--workdir", work.path().string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::istringstream lines(r.out);
+    std::vector<std::string> games;
+    std::string line, summary;
+    while (std::getline(lines, line))
+    {
+        if (line.rfind("game ", 0) == 0) games.push_back(line);
+        if (line.rfind("summary: ", 0) == 0) summary = line;
+    }
+    ASSERT_EQ(games.size(), 8u) << r.out;
+    EXPECT_EQ(games[0].rfind("game 1: Ridgeway, seed 5, passive: winner none (draw) after 300 frames; mean ", 0), 0u) << games[0];
+    EXPECT_EQ(games[3].rfind("game 4: Ridgeway, seed 6, terran-rush: ", 0), 0u) << games[3];
+    EXPECT_EQ(games[7].rfind("game 8: Crossroads, seed 6, terran-rush: ", 0), 0u) << games[7];
+    EXPECT_EQ(summary.rfind("summary: 8 games, module won 0, lost 0, drawn 8; module frame time mean ", 0), 0u) << summary;
 }

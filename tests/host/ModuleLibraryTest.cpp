@@ -91,3 +91,18 @@ TEST(ModuleLibrary, RefusesLibrariesThatAreNotModules)
     std::ofstream(bogus) << "not a library";
     EXPECT_NE(loadError(bogus).find("cannot load the module library"), std::string::npos);
 }
+
+TEST(FrameTimes, PercentileByNearestRankAndSlowFrames)
+{
+    host::FrameTimes t;
+    EXPECT_EQ(t.percentileMicros(99.0), 0.0);
+    for (int i = 1; i <= 200; ++i)
+    {
+        t.samples.push_back(float(i * 1000));
+        ++t.frames;
+    }
+    EXPECT_EQ(t.percentileMicros(99.0), 198000.0); // rank ceil(0.99 x 200) = 198
+    EXPECT_EQ(t.percentileMicros(100.0), 200000.0);
+    EXPECT_EQ(t.percentileMicros(0.0), 1000.0);
+    EXPECT_EQ(t.framesOver(55000.0), 145);
+}

@@ -62,6 +62,18 @@ namespace
     }
 }
 
+namespace
+{
+    // The module's only command in a default game: the rally point of the main's depot, set when
+    // the map model records our base.
+    bool onlyRallyPoints(const std::vector<host::CommandRecord> &commands)
+    {
+        for (const auto &c : commands)
+            if (c.command.type != BWAPI::UnitCommandTypes::Set_Rally_Position) return false;
+        return true;
+    }
+}
+
 TEST(InHost, DefaultGameWritesTheStartLinesAndAReportAfterAThousandPasses)
 {
     TempWorkDir dir;
@@ -75,7 +87,7 @@ TEST(InHost, DefaultGameWritesTheStartLinesAndAReportAfterAThousandPasses)
     EXPECT_EQ(reportFrame(lines[1]), 999) << lines[1];
     EXPECT_EQ(lines[1].find("[DEGRADED]"), std::string::npos);
     EXPECT_EQ(ShellTest::htpipeLines(), std::vector<std::string>{defaultConfigLine});
-    EXPECT_TRUE(game->commands().empty());
+    EXPECT_TRUE(onlyRallyPoints(game->commands()));
 }
 
 TEST(InHost, CustomisedParamsBesideTheLibrary)
@@ -313,7 +325,7 @@ TEST(InHost, FailuresInsideAFrameDegradeTheModuleForTheRestOfTheProcess)
         EXPECT_EQ(ShellTest::htpipeLines().size(), 2u);
         EXPECT_EQ(firstView.passes, 1000);
         EXPECT_EQ(secondView.passes, 0);
-        EXPECT_TRUE(first->commands().empty());
+        EXPECT_TRUE(onlyRallyPoints(first->commands()));
         EXPECT_TRUE(second->commands().empty());
     }
 }

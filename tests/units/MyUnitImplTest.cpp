@@ -333,3 +333,54 @@ TEST_F(MyUnitImplTest, RecentCommandsPredictWhereTheUnitGoes)
     EXPECT_GT(corsair->commandHeadings[3], 64);
     EXPECT_GE(corsair->commandPositions[3].y, corsair->commandPositions[2].y);
 }
+
+TEST_F(MyUnitImplTest, AttackThatCannotHurtAnnouncesNothing)
+{
+    // Armour above the blade's damage: nothing is on its way, and other damage must not be hidden.
+    game->player(1).upgradeLevels[UpgradeTypes::Zerg_Carapace] = 3;
+    host::HostUnit &torrasqueUnit = create(1, UnitTypes::Hero_Torrasque, here + Position(40, 0));
+    const std::shared_ptr<UnitImpl> torrasque = track(torrasqueUnit);
+    ASSERT_LT(Players::damage(self(), enemy(), UnitTypes::Protoss_Zealot, UnitTypes::Hero_Torrasque), 0);
+    host::HostUnit &unit = create(0, UnitTypes::Protoss_Zealot, here);
+    const std::shared_ptr<MyUnitImpl> zealot = trackMine(unit);
+    zealot->attackUnit(view(torrasqueUnit));
+    step();
+    unit.groundWeaponCooldown = 22;
+    step();
+    EXPECT_TRUE(torrasque->upcomingAttacks.empty());
+}
+
+TEST_F(MyUnitImplTest, StuckUnitIsStoppedAndLeftAloneForTheLatency)
+{
+    game->setRemainingLatencyFrames(3);
+    host::HostUnit &unit = create(0, UnitTypes::Protoss_Dragoon, here);
+    const std::shared_ptr<MyUnitImpl> dragoon = trackMine(unit);
+    step(12);
+    EXPECT_FALSE(dragoon->unstick());
+    unit.stuck = true;
+    ASSERT_TRUE(dragoon->unstick());
+    const auto sent = commandsSince(game->frame());
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].command.type, UnitCommandTypes::Stop);
+    EXPECT_EQ(dragoon->unstickUntil, currentFrame + 3);
+    step();
+    EXPECT_TRUE(dragoon->unstick()); // still inside its window
+    step(3);
+    unit.stuck = false;
+    EXPECT_FALSE(dragoon->unstick());
+}
+
+TEST_F(MyUnitImplTest, ProducerRallyPointIsSetUnlessAlreadyClose)
+{
+    host::HostUnit &gateway = game->createBuilding(0, UnitTypes::Protoss_Gateway, TilePosition(20, 20));
+    host::HostUnit &zealotUnit = create(0, UnitTypes::Protoss_Zealot, here);
+    zealotUnit.completed = false;
+    const std::shared_ptr<MyUnitImpl> zealot = trackMine(zealotUnit);
+    zealot->producer = view(gateway);
+    zealot->setProducerRallyPoint(1500, 1500);
+    EXPECT_EQ(gateway.rallyPosition, Position(1500, 1500));
+    const std::size_t sent = game->commands().size();
+    zealot->setProducerRallyPoint(1520, 1510);
+    EXPECT_EQ(game->commands().size(), sent);
+    EXPECT_FALSE(zealot->commandThisFrame);
+}

@@ -282,3 +282,16 @@ TEST_F(PlayersTest, ScarabDamageUpgradeMovesTheReaversThreat)
     ourGrids().removeUnit(record->type, centre.x, centre.y, true, false, false);
     EXPECT_TRUE(gridsAreEmpty(ourGrids()));
 }
+
+TEST_F(PlayersTest, ObservedRangeLeavesUnfinishedBunkersAlone)
+{
+    // An unfinished Bunker has no threat to shift yet.
+    host::HostUnit &bunker = create(1, UnitTypes::Terran_Bunker, centre);
+    bunker.completed = false;
+    const std::shared_ptr<UnitImpl> record = track(bunker);
+    enemyGrids().tracker->setObservedRange(WeaponTypes::Gauss_Rifle, enemyGrids());
+    // Between the host's reach and the observed one.
+    EXPECT_EQ(enemyGrids().groundThreat(pastRightEdge(UnitTypes::Terran_Bunker, centre, 240).x, centre.y), 0);
+    enemyGrids().removeUnit(record->type, centre.x, centre.y, false, false, false);
+    EXPECT_TRUE(gridsAreEmpty(enemyGrids()));
+}

@@ -284,3 +284,58 @@ TEST_F(UnitImplTest, LiftOffFreesTheFootprintAndLandingBlocksIt)
     EXPECT_EQ(enemyGrids().groundOccupancy(barracks.position.x, barracks.position.y), 1);
     Map::width = Map::height = 0;
 }
+
+TEST_F(UnitImplTest, RangesAndWhoCanHitWhom)
+{
+    auto record = [&](int player, UnitType type, Position at, bool lifted = false) {
+        host::HostUnit &unit = create(player, type, at);
+        unit.lifted = lifted;
+        return track(unit);
+    };
+    const auto marine = record(1, UnitTypes::Terran_Marine, Position(200, 200));
+    const auto wraith = record(1, UnitTypes::Terran_Wraith, Position(300, 200));
+    const auto lifted = record(1, UnitTypes::Terran_Barracks, Position(400, 400), true);
+    struct Case
+    {
+        UnitType type;
+        const std::shared_ptr<UnitImpl> &target;
+        bool canAttack;
+        int range;
+    };
+    const int gauss = UnitTypes::Terran_Marine.groundWeapon().maxRange();
+    const Case cases[] = {
+        {UnitTypes::Protoss_Carrier, marine, true, 256},      {UnitTypes::Protoss_Carrier, wraith, true, 256},
+        {UnitTypes::Protoss_Reaver, marine, true, 256},       {UnitTypes::Protoss_Reaver, wraith, false, 0},
+        {UnitTypes::Terran_Bunker, wraith, true, gauss + 48}, {UnitTypes::Terran_Bunker, marine, true, gauss + 48},
+        {UnitTypes::Protoss_Zealot, wraith, false, 0},        {UnitTypes::Protoss_Zealot, lifted, false, 0},
+        {UnitTypes::Protoss_Dragoon, wraith, true, 128},      {UnitTypes::Protoss_Dragoon, marine, true, 128},
+        {UnitTypes::Terran_Science_Vessel, marine, true, 0},
+    };
+    for (const Case &c : cases)
+    {
+        const auto attacker = record(c.type == UnitTypes::Terran_Bunker || c.type == UnitTypes::Terran_Science_Vessel ? 1 : 0,
+                                     c.type, Position(1200, 1200));
+        EXPECT_EQ(attacker->canAttack(c.target), c.canAttack) << c.type << " on " << c.target->type;
+        if (c.range)
+        {
+            EXPECT_EQ(attacker->range(c.target), c.range) << c.type << " on " << c.target->type;
+        }
+    }
+
+    const auto sunken = record(1, UnitTypes::Zerg_Sunken_Colony, Position(1500, 300));
+    const auto overlord = record(1, UnitTypes::Zerg_Overlord, Position(1500, 600));
+    EXPECT_TRUE(sunken->isStaticGroundDefense());
+    EXPECT_FALSE(marine->isStaticGroundDefense());
+    EXPECT_FALSE(overlord->isTransport()); // no Ventral Sacs seen
+    EXPECT_TRUE(record(1, UnitTypes::Terran_Dropship, Position(1500, 900))->isTransport());
+    EXPECT_TRUE(record(1, UnitTypes::Zerg_Lurker, Position(1500, 1200))->canBeInvisible());
+    EXPECT_FALSE(wraith->canBeInvisible());
+    Players::setResearched(enemy(), TechTypes::Cloaking_Field);
+    EXPECT_TRUE(wraith->canBeInvisible());
+    EXPECT_TRUE(Players::upgradeTracker(enemy())->hasResearched(TechTypes::Cloaking_Field));
+
+    // A stasis-locked or undetected target cannot be hit.
+    const auto zealot = record(0, UnitTypes::Protoss_Zealot, Position(220, 200));
+    game->unit(marine->id).stasisTimer = 100;
+    EXPECT_FALSE(zealot->canAttack(marine));
+}

@@ -7,9 +7,10 @@
 
 namespace host
 {
-    // The host's command line (arguments without the program name). Plays one game of the module
-    // against an opponent that stays idle, prints the summary to `out` and answers the exit status:
-    // 0 after a game, 1 when the map or the module cannot be used, 2 for a bad command line.
+    // The host's command line (arguments without the program name). Plays the module against scripted
+    // opponents on the chosen maps, prints each game's result (or, for a batch, one line per game and a
+    // summary) to `out` and answers the exit status: 0 after the games, 1 when a map or the module
+    // cannot be used, 2 for a bad command line.
     int runCommandLine(const std::vector<std::string> &args, std::ostream &out, std::ostream &err,
                        const std::filesystem::path &defaultModule);
 }

@@ -190,7 +190,17 @@ namespace host
         std::vector<std::vector<bool>> knownUnits_; // per viewer, by unit id: accessible at the last refresh
         std::vector<std::uint8_t> creep_;
         std::vector<std::vector<std::uint8_t>> revealed_;
-        mutable std::vector<std::vector<std::uint8_t>> visible_;
+        // Vision is kept as a count of the player's units that see each tile, updated only for units
+        // whose tile, sight or state changed since the last computation.
+        struct SightStamp
+        {
+            bool active = false;
+            int owner = -1, tileX = 0, tileY = 0, range = 0, level = -1; // level -1: sees over cliffs (flyers)
+            bool operator==(const SightStamp &) const = default;
+        };
+        void applySight(const SightStamp &stamp, int delta) const;
+        mutable std::vector<std::vector<std::uint16_t>> sightCounts_;
+        mutable std::vector<SightStamp> sightStamps_; // by unit id
         mutable std::vector<std::vector<std::uint8_t>> explored_;
         mutable bool visionDirty_ = true;
         mutable std::vector<BWAPI::Error> lastErrors_;

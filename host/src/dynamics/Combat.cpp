@@ -101,12 +101,18 @@ namespace host::dynamics
         }
 
         // The weapon's full attack on one unit at `percent` strength.
-        void strike(World &world, WeaponType weapon, HostUnit &target, int player, int percent)
+        void strike(World &world, WeaponType weapon, int hits, HostUnit &target, int player, int percent)
         {
             if (!target.alive || target.type.isInvincible()) return;
             const int level = upgradeLevel(world.game, player, weapon.upgradeType());
             const int perHit = (weapon.damageAmount() + weapon.damageBonus() * level) * 256 * percent / 100;
-            for (int i = 0; i < std::max(1, weapon.damageFactor()) && target.alive; ++i) hit(world, target, perHit, weapon.damageType(), player);
+            for (int i = 0; i < hits && target.alive; ++i) hit(world, target, perHit, weapon.damageType(), player);
+        }
+
+        // Strikes per attack: a Zealot's two blades, a Goliath's missile pair.
+        int hitsPerAttack(const HostUnit &attacker, WeaponType weapon, bool air)
+        {
+            return std::max({1, weapon.damageFactor(), air ? attacker.type.maxAirHits() : attacker.type.maxGroundHits()});
         }
 
         bool isSplash(WeaponType weapon)
@@ -162,9 +168,10 @@ namespace host::dynamics
             u.attackFrame = true;
             u.angle = std::atan2(double(target.position.y - u.position.y), double(target.position.x - u.position.x));
             const Projectile projectile = projectileOf(weapon);
+            const int hits = hitsPerAttack(u, weapon, air);
             if (projectile.type == BulletTypes::None)
             {
-                dealDamage(world, &u, weapon, target, u.owner);
+                dealDamage(world, &u, weapon, hits, target, u.owner);
                 return;
             }
             HostBullet &b = game.createBullet(u.owner, projectile.type, u.position);
@@ -175,7 +182,7 @@ namespace host::dynamics
             const int distance = int(u.position.getDistance(target.position));
             b.removeTimer = distance / int(projectile.speed) + 2;
             if (std::size_t(b.id) >= world.bulletStates.size()) world.bulletStates.resize(std::size_t(b.id) + 1);
-            world.bulletStates[std::size_t(b.id)] = BulletState{weapon, projectile.speed};
+            world.bulletStates[std::size_t(b.id)] = BulletState{weapon, hits, projectile.speed};
         }
 
         // Attack `target`: walk into range unless holding position, then fire whenever the weapon is ready.
@@ -205,12 +212,12 @@ namespace host::dynamics
         return weaponAgainst(attacker, target) != WeaponTypes::None;
     }
 
-    void dealDamage(World &world, HostUnit *attacker, WeaponType weapon, HostUnit &target, int player)
+    void dealDamage(World &world, HostUnit *attacker, WeaponType weapon, int hits, HostUnit &target, int player)
     {
         HostGame &game = world.game;
         if (!isSplash(weapon))
         {
-            strike(world, weapon, target, player, 100);
+            strike(world, weapon, hits, target, player, 100);
             return;
         }
         const Position impact = target.position;
@@ -228,7 +235,7 @@ namespace host::dynamics
             else if (distance <= weapon.outerSplashRadius()) percent = 25;
             if (percent > 0) struck.push_back({&game.unit(cu.id), percent});
         }
-        for (auto [u, percent] : struck) strike(world, weapon, *u, player, percent);
+        for (auto [u, percent] : struck) strike(world, weapon, hits, *u, player, percent);
     }
 
     void startAttack(World &world, HostUnit &u, HostUnit &target)
@@ -314,7 +321,7 @@ namespace host::dynamics
             if (d <= bs.speed)
             {
                 b.position = b.targetPosition;
-                if (b.target && b.target->alive) dealDamage(world, b.source && b.source->alive ? b.source : nullptr, bs.weapon, *b.target, b.owner);
+                if (b.target && b.target->alive) dealDamage(world, b.source && b.source->alive ? b.source : nullptr, bs.weapon, bs.hits, *b.target, b.owner);
                 game.removeBullet(b);
                 continue;
             }

@@ -128,6 +128,11 @@ namespace host::dynamics
 
     void startGather(World &world, HostUnit &worker, HostUnit &resource)
     {
+        if (resource.type.isRefinery() && (!resource.completed || resource.owner != worker.owner))
+        {
+            becomeIdle(world, worker);
+            return;
+        }
         world.state(worker).resource = &resource;
         if (worker.carryingMinerals || worker.carryingGas) startReturn(world, worker);
         else goToResource(world, worker, resource);

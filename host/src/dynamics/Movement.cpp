@@ -204,8 +204,15 @@ namespace host::dynamics
                 s.path = {s.goal};
                 return;
             }
-            s.path = findPath(world, u.position, s.goal);
+            // A goal found unreachable stays so until the buildings change.
+            if (s.goal == s.failedGoal && s.failedVersion == world.blockedVersion) s.path.clear();
+            else s.path = findPath(world, u.position, s.goal);
             u.stuck = s.path.empty();
+            if (u.stuck)
+            {
+                s.failedGoal = s.goal;
+                s.failedVersion = world.blockedVersion;
+            }
         }
 
         void step(World &world, HostUnit &u, UnitState &s)
@@ -285,7 +292,11 @@ namespace host::dynamics
             u.velocityY = vy;
             if (vx != 0 || vy != 0) u.angle = std::atan2(vy, vx);
             u.moving = true;
-            if (s.path.empty() && !s.goalUnit) stop(u, s);
+            if (!s.goalUnit && (s.path.empty() || u.position.getDistance(s.goal) < 1.0))
+            {
+                u.position = s.goal;
+                stop(u, s);
+            }
         }
 
         bool separates(const HostUnit &u, const UnitState &s)
@@ -302,19 +313,31 @@ namespace host::dynamics
             const MapData &map = game.map();
             const int cell = 64;
             const int cw = (map.width * tile + cell - 1) / cell, ch = (map.height * tile + cell - 1) / cell;
+            struct Body
+            {
+                HostUnit *unit;
+                int halfWidth;
+            };
+            std::vector<Body> bodies;
             std::vector<std::vector<int>> cells(std::size_t(cw) * ch);
             for (const HostUnit &u : game.units())
             {
                 if (!separates(u, world.state(u))) continue;
-                cells[std::size_t(std::min(ch - 1, u.position.y / cell)) * cw + std::min(cw - 1, u.position.x / cell)].push_back(u.id);
+                cells[std::size_t(std::min(ch - 1, u.position.y / cell)) * cw + std::min(cw - 1, u.position.x / cell)].push_back(int(bodies.size()));
+                bodies.push_back({&game.unit(u.id), (u.type.dimensionLeft() + u.type.dimensionRight() + 1) / 2});
             }
+            auto shove = [&](HostUnit &u, double sx, double sy) {
+                const Position p(int(std::lround(u.position.x + sx)), int(std::lround(u.position.y + sy)));
+                if (p.x < 0 || p.y < 0 || isBlocked(world, p.x / tile, p.y / tile)) return;
+                u.position = p;
+            };
             for (int cy = 0; cy < ch; ++cy)
             {
                 for (int cx = 0; cx < cw; ++cx)
                 {
                     for (int a : cells[std::size_t(cy) * cw + cx])
                     {
-                        HostUnit &ua = game.unit(a);
+                        Body &ba = bodies[std::size_t(a)];
                         for (int ny = cy; ny <= std::min(ch - 1, cy + 1); ++ny)
                         {
                             for (int nx = std::max(0, cx - 1); nx <= std::min(cw - 1, cx + 1); ++nx)
@@ -323,20 +346,17 @@ namespace host::dynamics
                                 for (int b : cells[std::size_t(ny) * cw + nx])
                                 {
                                     if (ny == cy && nx == cx && b <= a) continue;
-                                    HostUnit &ub = game.unit(b);
+                                    Body &bb = bodies[std::size_t(b)];
+                                    HostUnit &ua = *ba.unit, &ub = *bb.unit;
                                     const int dx = ub.position.x - ua.position.x, dy = ub.position.y - ua.position.y;
-                                    const int minGap = (ua.type.dimensionLeft() + ua.type.dimensionRight() + ub.type.dimensionLeft() + ub.type.dimensionRight()) / 4;
+                                    const int minGap = ba.halfWidth + bb.halfWidth;
                                     const int d2 = dx * dx + dy * dy;
                                     if (d2 >= minGap * minGap) continue;
                                     const double d = std::sqrt(double(d2));
                                     // Coincident units part along a direction fixed by their ids.
-                                    const double ux = d > 0 ? dx / d : ((a + b) % 2 ? 1.0 : 0.0), uy = d > 0 ? dy / d : ((a + b) % 2 ? 0.0 : 1.0);
+                                    const int ids = ua.id + ub.id;
+                                    const double ux = d > 0 ? dx / d : (ids % 2 ? 1.0 : 0.0), uy = d > 0 ? dy / d : (ids % 2 ? 0.0 : 1.0);
                                     const double push = std::min(2.0, (minGap - d) / 2);
-                                    auto shove = [&](HostUnit &u, double sx, double sy) {
-                                        const Position p(int(std::lround(u.position.x + sx)), int(std::lround(u.position.y + sy)));
-                                        if (p.x < 0 || p.y < 0 || isBlocked(world, p.x / tile, p.y / tile)) return;
-                                        u.position = p;
-                                    };
                                     shove(ua, -ux * push, -uy * push);
                                     shove(ub, ux * push, uy * push);
                                 }
@@ -419,6 +439,7 @@ namespace host::dynamics
                 continue;
             }
             step(world, u, s);
+            if (s.goal == Positions::None && u.order == Orders::Move) becomeIdle(world, u);
         }
         separate(world);
     }

@@ -54,6 +54,7 @@ namespace host::dynamics
                 larva->completed = true;
                 larva->morphing = true;
                 larva->remainingBuildTime = type.buildTime();
+                world.state(*larva).workStartFrame = world.game.frame();
                 larva->hitPoints = UnitTypes::Zerg_Egg.maxHitPoints();
                 setOrder(*larva, Orders::ZergUnitMorph);
                 world.game.addUnitEvent(EventType::UnitMorph, *larva);
@@ -308,7 +309,15 @@ namespace host::dynamics
             HostUnit &u = *pc.unit;
             // What was possible when the command was given may no longer be by the time it arrives.
             if (checkCommand(game, pc.player, &u, pc.command) != Errors::None) continue;
+            const bool idle = !u.isTraining() && !u.isResearching() && !u.isUpgrading() && !u.morphing;
+            // A worker called away from its field or refinery frees it at once.
+            if (HostUnit *resource = world.state(u).resource; resource && world.state(*resource).occupant == &u)
+            {
+                world.state(*resource).occupant = nullptr;
+                resource->beingGathered = false;
+            }
             apply(world, u, pc.command);
+            if (idle) world.state(u).workStartFrame = game.frame();
         }
     }
 

@@ -33,10 +33,44 @@ namespace host::dynamics
         {
             building.completed = false;
             building.remainingBuildTime = building.type.buildTime();
+            world.state(building).workStartFrame = world.game.frame();
             building.hitPoints = std::max(1, building.type.maxHitPoints() / 10);
             building.shields = 0;
             const Race race = building.type.getRace();
             setOrder(building, race == Races::Protoss ? Orders::IncompleteWarping : race == Races::Zerg ? Orders::IncompleteMorphing : Orders::IncompleteBuilding);
+        }
+
+        // Ground units standing where a building appears step out to the nearest open ground.
+        void makeRoom(World &world, const HostUnit &building)
+        {
+            HostGame &game = world.game;
+            const TilePosition t = building.tilePosition();
+            const int w = building.type.tileWidth(), h = building.type.tileHeight();
+            for (const HostUnit &cu : game.units())
+            {
+                if (!cu.alive || &cu == &building || cu.type.isBuilding() || cu.type.isFlyer() || cu.isLoaded() || cu.presentAtStart) continue;
+                const int tx = cu.position.x / 32, ty = cu.position.y / 32;
+                if (tx < t.x || ty < t.y || tx >= t.x + w || ty >= t.y + h) continue;
+                HostUnit &u = game.unit(cu.id);
+                for (int r = 1; r <= 6; ++r)
+                {
+                    bool moved = false;
+                    for (int y = t.y - r; y < t.y + h + r && !moved; ++y)
+                    {
+                        for (int x = t.x - r; x < t.x + w + r && !moved; ++x)
+                        {
+                            if (x > t.x - r && x < t.x + w + r - 1 && y > t.y - r && y < t.y + h + r - 1) continue; // only the ring
+                            const Position p(x * 32 + 16, y * 32 + 16);
+                            if (groundOpen(world, p))
+                            {
+                                u.position = p;
+                                moved = true;
+                            }
+                        }
+                    }
+                    if (moved) break;
+                }
+            }
         }
 
         // The worker is at the site: the building goes up if it still can.
@@ -74,6 +108,7 @@ namespace host::dynamics
             }
             else building = &game.createBuilding(worker.owner, type, s.placeTile);
             startConstruction(world, *building);
+            makeRoom(world, *building);
 
             if (building == &worker)
             {
@@ -303,6 +338,7 @@ namespace host::dynamics
         {
             HostUnit &u = game.unit(int(i));
             if (!u.alive || u.owner == game.neutralPlayer()) continue;
+            if (world.state(u).workStartFrame == game.frame()) continue;
             if (!u.completed)
             {
                 if (u.type.isBuilding()) stepConstruction(world, u);

@@ -15,6 +15,8 @@ namespace host::dynamics
             if (d.alive && d.completed && d.type.isDetector() && d.owner != game.neutralPlayer() && !d.isLoaded()) detectors.push_back(&d);
         for (const HostUnit &cu : game.units())
         {
+            // Dark Templar and Observers are always cloaked.
+            if (cu.alive && cu.type.hasPermanentCloak() && !cu.cloaked) game.unit(cu.id).cloaked = true;
             if (!cu.alive || !(cu.cloaked || cu.burrowed))
             {
                 if (cu.alive && cu.detected) game.unit(cu.id).detected = false;

@@ -21,6 +21,8 @@ namespace host::dynamics
         BWAPI::Position pathGoal = BWAPI::Positions::None;
         int pathVersion = -1;
         double speed = 0.0;
+        BWAPI::Position failedGoal = BWAPI::Positions::None; // no path there at blocking version failedVersion
+        int failedVersion = -1;
 
         // Gathering: the resource this worker works on while it goes back and forth
         HostUnit *resource = nullptr;
@@ -36,6 +38,9 @@ namespace host::dynamics
 
         // Damage below one hit point, in 1/256 hit points
         int damageFraction = 0;
+
+        // Work (construction, training, research, morphing) begun this frame counts from the next one.
+        int workStartFrame = -1;
 
         // Zerg hatcheries: frames until the next larva
         int larvaTimer = 0;
@@ -54,6 +59,7 @@ namespace host::dynamics
     struct BulletState
     {
         BWAPI::WeaponType weapon;
+        int hits = 1;
         double speed = 0.0;
     };
 
@@ -115,7 +121,8 @@ namespace host::dynamics
     void stepCombat(World &world, HostUnit &u);
     void stepBullets(World &world);
     bool canTarget(const HostGame &game, const HostUnit &attacker, const HostUnit &target);
-    void dealDamage(World &world, HostUnit *attacker, BWAPI::WeaponType weapon, HostUnit &target, int player);
+    // `hits` strikes of the weapon on the target (and its splash) for `player`; `attacker` is spared splash.
+    void dealDamage(World &world, HostUnit *attacker, BWAPI::WeaponType weapon, int hits, HostUnit &target, int player);
 
     // Vision.cpp: cloaking and detection flags.
     void updateDetection(World &world);

@@ -248,7 +248,7 @@ namespace host
                 return best;
             }
 
-            bool fits(UnitType type, TilePosition t) const
+            bool fits(UnitType type, TilePosition t, bool keepLanes) const
             {
                 for (int y = t.y - 1; y <= t.y + type.tileHeight(); ++y)
                 {
@@ -261,7 +261,7 @@ namespace host
                             if (type.requiresCreep() && !g_.hasCreep(x, y)) return false;
                         }
                         // Keep a free lane around every building so nothing gets walled in.
-                        else if (g_.isBuildable(x, y, false) && !g_.isBuildable(x, y, true)) return false;
+                        else if (keepLanes && g_.isBuildable(x, y, false) && !g_.isBuildable(x, y, true)) return false;
                     }
                 }
                 const Position c = centreOf(t, type);
@@ -326,23 +326,29 @@ namespace host
                 }
                 // Spiral outwards from the origin; the game has the last word on each spot.
                 std::vector<TilePosition> spots;
-                for (int r = 0; r <= 16; ++r)
+                for (int r = 0; r <= 24; ++r)
                     for (int y = origin.y - r; y <= origin.y + r; ++y)
                         for (int x = origin.x - r; x <= origin.x + r; ++x)
                             if (std::max(std::abs(x - origin.x), std::abs(y - origin.y)) == r) spots.push_back(TilePosition(x, y));
-                int tries = 0;
-                for (TilePosition t : spots)
+                const int level = g_.getGroundHeight(origin.x, origin.y) / 2;
+                // Lanes between buildings where there is room; packed tight where there is not.
+                for (bool keepLanes : {true, false})
                 {
-                    if (!fits(type, t)) continue;
-                    Unit worker = pickBuilder(centreOf(t, type));
-                    if (!worker) return false;
-                    if (worker->build(type, t))
+                    int tries = 0;
+                    for (TilePosition t : spots)
                     {
-                        builder_ = worker;
-                        fieldOf_.erase(worker);
-                        return true;
+                        // Same ground level as the origin: a plateau next door may have no way up.
+                        if (g_.getGroundHeight(t.x, t.y) / 2 != level || !fits(type, t, keepLanes)) continue;
+                        Unit worker = pickBuilder(centreOf(t, type));
+                        if (!worker) return false;
+                        if (worker->build(type, t))
+                        {
+                            builder_ = worker;
+                            fieldOf_.erase(worker);
+                            return true;
+                        }
+                        if (++tries > 12) break;
                     }
-                    if (++tries > 12) return false;
                 }
                 return false;
             }

@@ -81,3 +81,82 @@ TEST(Mining, OneTripTakesTheMiningTimeAndBringsEightMinerals)
     const double cruise = gap / UT::Protoss_Probe.topSpeed();
     EXPECT_NEAR(back, cruise, 14.0) << "gap " << gap;
 }
+
+TEST(Mining, OneFieldServesOneMinerAtATime)
+{
+    MiningBase base(2);
+    HostUnit &field = nearestField(base.s.game, base.nexus->position);
+    for (HostUnit *p : base.probes) ASSERT_TRUE(base.s.view(*p)->gather(base.s.view(0, field)));
+    HostUnit &first = *base.probes[0];
+    HostUnit &second = *base.probes[1];
+    ASSERT_GT(base.s.framesUntil([&] { return first.order == O::MiningMinerals || second.order == O::MiningMinerals; }, 400), 0);
+    HostUnit &miner = first.order == O::MiningMinerals ? first : second;
+    HostUnit &other = &miner == &first ? second : first;
+    ASSERT_GT(base.s.framesUntil([&] { return other.order == O::WaitForMinerals; }, 100), 0);
+    // The waiting Probe starts the moment the field is free, never alongside.
+    const int wait = base.s.framesUntil([&] {
+        EXPECT_FALSE(other.order == O::MiningMinerals && miner.order == O::MiningMinerals);
+        return other.order == O::MiningMinerals;
+    }, 200);
+    ASSERT_GT(wait, 0);
+    EXPECT_TRUE(miner.carryingMinerals);
+    EXPECT_EQ(other.orderTimer, 75);
+}
+
+TEST(Mining, IncomeOfOneBaseOver3000Frames)
+{
+    // Eight Probes, one per field: each trip is the walk out, 75 frames of mining and the walk back,
+    // bringing 8 minerals. Expected income from each field's own trip time.
+    MiningBase base(8);
+    HostGame &game = base.s.game;
+    std::vector<HostUnit *> fields;
+    for (const HostUnit &u : game.units())
+        if (u.type.isMineralField() && u.position.getDistance(base.nexus->position) < 320) fields.push_back(&game.unit(u.id));
+    ASSERT_EQ(fields.size(), 8u);
+    double expected = 0;
+    for (std::size_t i = 0; i < 8; ++i)
+    {
+        ASSERT_TRUE(base.s.view(*base.probes[i])->gather(base.s.view(0, *fields[i])));
+        const double walk = (edgeGap(*base.nexus, *fields[i]) - 23) / UT::Protoss_Probe.topSpeed() + 6; // with acceleration
+        const double trip = 2 * walk + 75;
+        const double firstArrival = 2 + edgeGap(*base.probes[i], *fields[i]) / UT::Protoss_Probe.topSpeed() + 75 + walk;
+        expected += 8 * (1 + std::floor((3000 - firstArrival) / trip));
+    }
+    game.advanceFrames(3000);
+    EXPECT_NEAR(game.player(0).gatheredMinerals, expected, expected * 0.08);
+    EXPECT_EQ(game.player(0).minerals, 50 + game.player(0).gatheredMinerals);
+}
+
+TEST(Mining, GasFromAFinishedRefineryGoesToTheNearestFinishedDepot)
+{
+    MiningBase base(1);
+    HostGame &game = base.s.game;
+    HostUnit *geyser = nullptr;
+    for (const HostUnit &u : game.units())
+        if (u.type == UT::Resource_Vespene_Geyser && u.position.getDistance(base.nexus->position) < 400) geyser = &game.unit(u.id);
+    ASSERT_NE(geyser, nullptr);
+    HostUnit &probe = *base.probes[0];
+    // A refinery still warping cannot be mined.
+    HostUnit &refinery = game.createBuilding(0, UT::Protoss_Assimilator, geyser->tilePosition());
+    geyser->alive = false;
+    refinery.resources = 5000;
+    refinery.completed = false;
+    EXPECT_FALSE(base.s.view(probe)->gather(base.s.view(refinery)));
+    refinery.completed = true;
+    // A closer depot that is not finished is passed over for the finished one.
+    HostUnit &unfinished = game.createBuilding(0, UT::Protoss_Nexus, BWAPI::TilePosition(refinery.tilePosition().x - 4, refinery.tilePosition().y));
+    unfinished.completed = false;
+    unfinished.remainingBuildTime = 1000;
+    ASSERT_TRUE(base.s.view(probe)->gather(base.s.view(refinery)));
+    ASSERT_GT(base.s.framesUntil([&] { return probe.order == O::HarvestGas; }, 400), 0)
+        << probe.order.getName() << " at " << probe.position.x << "," << probe.position.y << " refinery " << refinery.position.x << "," << refinery.position.y;
+    EXPECT_EQ(probe.orderTimer, 37);
+    ASSERT_GT(base.s.framesUntil([&] { return probe.carryingGas; }, 100), 0);
+    EXPECT_EQ(probe.order, O::ReturnGas);
+    EXPECT_EQ(probe.orderTarget, base.nexus);
+    EXPECT_EQ(refinery.resources, 5000 - 8);
+    ASSERT_GT(base.s.framesUntil([&] { return !probe.carryingGas; }, 400), 0);
+    EXPECT_EQ(game.player(0).gas, 8);
+    EXPECT_EQ(game.player(0).gatheredGas, 8);
+    EXPECT_EQ(probe.order, O::MoveToGas);
+}

@@ -2,7 +2,16 @@
 #include "host/HostGame.h"
 #include "host/Match.h"
 #include "host/Opponents.h"
+#include "host/MapLoader.h"
 #include "host/ShippedMaps.h"
+
+#include "../TestMaps.h"
+
+#include <BWAPI/Game.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <stdexcept>
 
 #include <gtest/gtest.h>
 
@@ -24,13 +33,61 @@ namespace
     }
 }
 
-TEST(Opponents, EveryScriptedOpponentBeatsAPlayerThatDoesNothing)
+TEST(Opponents, EveryScriptedOpponentBeatsAPlayerThatDoesNothingOnTheShippedMaps)
+{
+    for (const std::string &mapName : shippedMapNames())
+    {
+        const MapData map = *shippedMap(mapName);
+        for (const std::string &name : opponentNames())
+        {
+            if (name == "passive") continue;
+            const MatchResult r = playAgainstIdle(map, name, 1, 24 * 60 * 20);
+            EXPECT_EQ(r.winner, 1) << name << " on " << mapName << " after " << r.frames << " frames";
+        }
+    }
+}
+
+TEST(Opponents, ScriptedOpponentsBeatAPlayerThatDoesNothingOnTheRealMaps)
+{
+    const std::filesystem::path folder = hosttest::sharedMapsFolder();
+    if (folder.empty()) GTEST_SKIP() << "the real maps are not on this machine";
+    std::vector<std::filesystem::path> maps;
+    for (const auto &entry : std::filesystem::directory_iterator(folder))
+        if (entry.is_directory()) maps.push_back(entry.path());
+    std::sort(maps.begin(), maps.end());
+    ASSERT_FALSE(maps.empty());
+    // Each map gets the next opponent in turn, so that all of them meet real terrain.
+    std::vector<std::string> names = opponentNames();
+    std::erase(names, std::string("passive"));
+    for (std::size_t i = 0; i < maps.size(); ++i)
+    {
+        const std::string &name = names[i % names.size()];
+        const MatchResult r = playAgainstIdle(loadMapFolder(maps[i]), name, std::uint32_t(i), 24 * 60 * 20);
+        EXPECT_EQ(r.winner, 1) << name << " on " << maps[i].filename().string() << " after " << r.frames << " frames";
+    }
+}
+
+TEST(Opponents, PassiveOpponentOnlyMines)
 {
     const MapData map = *shippedMap("Ridgeway");
-    for (const std::string &name : opponentNames())
-    {
-        if (name == "passive") continue;
-        const MatchResult r = playAgainstIdle(map, name, 1, 24 * 60 * 20);
-        EXPECT_EQ(r.winner, 1) << name << " after " << r.frames << " frames";
-    }
+    HostGame game(map, {PlayerSetup{"Idle", BWAPI::Races::Protoss, -1}, PlayerSetup{"passive", BWAPI::Races::Zerg, -1}}, 3);
+    game.placeStartingUnits();
+    installDynamics(game, 3000);
+    std::vector<std::unique_ptr<BWAPI::AIModule>> opponents;
+    opponents.push_back(makeOpponent("passive", *game.view(1)));
+    const MatchResult r = playMatch(game, nullptr, opponents, 3000);
+    EXPECT_EQ(r.winner, -1);
+    EXPECT_GT(game.player(1).gatheredMinerals, 300);
+    EXPECT_EQ(game.player(1).minerals, 50 + game.player(1).gatheredMinerals) << "nothing bought";
+}
+
+TEST(Opponents, NamesAndRaces)
+{
+    EXPECT_EQ(opponentRace("zerg-rush"), BWAPI::Races::Zerg);
+    EXPECT_EQ(opponentRace("terran-waves"), BWAPI::Races::Terran);
+    EXPECT_EQ(opponentRace("protoss-expand"), BWAPI::Races::Protoss);
+    EXPECT_EQ(opponentRace("passive"), BWAPI::Races::Random);
+    EXPECT_FALSE(isOpponentName("elf-rush"));
+    HostGame game(*shippedMap("Ridgeway"), {PlayerSetup{"A", BWAPI::Races::Protoss, 0}, PlayerSetup{"B", BWAPI::Races::Zerg, 1}});
+    EXPECT_THROW(makeOpponent("elf-rush", *game.view(1)), std::invalid_argument);
 }

@@ -13,9 +13,10 @@ namespace hosttest
     // A game with the dynamics running, and helpers to order units the way a player does.
     struct Scenario
     {
-        explicit Scenario(host::MapData map, BWAPI::Race second = BWAPI::Races::Zerg, std::uint32_t seed = 0)
+        explicit Scenario(host::MapData map, BWAPI::Race second = BWAPI::Races::Zerg, std::uint32_t seed = 0, bool startingUnits = false)
             : game(std::move(map), {host::PlayerSetup{"Us", BWAPI::Races::Protoss, 0}, host::PlayerSetup{"Them", second, 1}}, seed)
         {
+            if (startingUnits) game.placeStartingUnits();
             host::installDynamics(game);
         }
 

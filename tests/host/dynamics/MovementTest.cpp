@@ -1,0 +1,83 @@
+#include "Scenario.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace host;
+using namespace hosttest;
+namespace UT = BWAPI::UnitTypes;
+namespace O = BWAPI::Orders;
+
+namespace
+{
+    // A wall across the open map at tile columns 30-31 from row 4 to row 47, of terrain or of Pylons.
+    MapData walledMap(bool buildings)
+    {
+        MapBuilder builder(64, 64);
+        builder.room(0, 0, 64, 64).startLocation({2, 2}).startLocation({58, 58});
+        if (!buildings) builder.block(30, 4, 2, 44);
+        return builder.build();
+    }
+
+    void populate(HostGame &game, bool buildings)
+    {
+        game.createBuilding(0, UT::Protoss_Nexus, {2, 2});
+        game.createBuilding(1, UT::Zerg_Hatchery, {58, 58});
+        if (buildings)
+            for (int y = 4; y < 48; y += 2) game.createBuilding(1, UT::Protoss_Pylon, {30, y});
+    }
+}
+
+TEST(Movement, GroundUnitsWalkAroundTerrainAndBuildingsFlyersFlyStraight)
+{
+    for (bool buildings : {false, true})
+    {
+        SCOPED_TRACE(buildings ? "wall of buildings" : "wall of terrain");
+        Scenario s(walledMap(buildings));
+        HostGame &game = s.game;
+        populate(game, buildings);
+        const BWAPI::Position from(25 * 32, 30 * 32), to(36 * 32, 30 * 32);
+        HostUnit &zealot = game.createUnit(0, UT::Protoss_Zealot, from);
+        HostUnit &scout = game.createUnit(0, UT::Protoss_Scout, BWAPI::Position(from.x, from.y + 16));
+        ASSERT_TRUE(s.view(zealot)->move(to));
+        ASSERT_TRUE(s.view(scout)->move(BWAPI::Position(to.x, to.y + 16)));
+
+        int scoutArrival = -1;
+        const int zealotArrival = s.framesUntil([&] {
+            EXPECT_FALSE(zealot.position.x / 32 >= 30 && zealot.position.x / 32 <= 31 && zealot.position.y / 32 >= 4 && zealot.position.y / 32 < 48)
+                << "inside the wall at " << zealot.position.x << "," << zealot.position.y;
+            EXPECT_EQ(scout.position.y, from.y + 16) << "the Scout keeps its straight line";
+            if (scoutArrival < 0 && scout.position == BWAPI::Position(to.x, to.y + 16)) scoutArrival = game.frame();
+            return zealot.position == to;
+        }, 1000);
+        // Around the end of the wall at row 48: about 2 x sqrt(5.5^2 + 18^2) tiles at 4 pixels a frame.
+        const double around = 2 * std::hypot(5.5 * 32, 18 * 32) / UT::Protoss_Zealot.topSpeed();
+        EXPECT_NEAR(zealotArrival, around, around * 0.15);
+        EXPECT_EQ(zealot.order, O::PlayerGuard);
+        EXPECT_FALSE(zealot.moving);
+        // Straight over the wall: the distance at top speed, plus half a frame per frame of speeding up
+        // and of braking (top speed / acceleration frames each).
+        const double straight = (to.x - from.x) / UT::Protoss_Scout.topSpeed();
+        const double speedUp = UT::Protoss_Scout.topSpeed() / (UT::Protoss_Scout.acceleration() / 256.0);
+        EXPECT_NEAR(scoutArrival, straight + speedUp, 8);
+    }
+}
+
+TEST(Movement, GroundUnitsSentToOneSpotSpreadOut)
+{
+    Scenario s(openMap());
+    HostGame &game = s.game;
+    game.createBuilding(0, UT::Protoss_Nexus, {2, 2});
+    game.createBuilding(1, UT::Zerg_Hatchery, {58, 58});
+    std::vector<HostUnit *> zealots;
+    for (int i = 0; i < 4; ++i)
+    {
+        zealots.push_back(&game.createUnit(0, UT::Protoss_Zealot, {600 + 30 * i, 600}));
+        ASSERT_TRUE(s.view(*zealots.back())->move({1000, 1000}));
+    }
+    game.advanceFrames(300);
+    for (std::size_t i = 0; i < zealots.size(); ++i)
+        for (std::size_t j = i + 1; j < zealots.size(); ++j)
+            EXPECT_GE(zealots[i]->position.getDistance(zealots[j]->position), 18.0) << i << " and " << j;
+}

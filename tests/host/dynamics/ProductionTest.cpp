@@ -1,0 +1,171 @@
+#include "Scenario.h"
+
+#include <BWAPI/Player.h>
+
+#include <gtest/gtest.h>
+
+using namespace host;
+using namespace hosttest;
+namespace UT = BWAPI::UnitTypes;
+namespace O = BWAPI::Orders;
+
+namespace
+{
+    int countAlive(const HostGame &game, int player, BWAPI::UnitType type)
+    {
+        int n = 0;
+        for (const HostUnit &u : game.units())
+            if (u.alive && u.owner == player && u.type == type) ++n;
+        return n;
+    }
+
+    HostUnit *findUnit(HostGame &game, int player, BWAPI::UnitType type)
+    {
+        for (const HostUnit &u : game.units())
+            if (u.alive && u.owner == player && u.type == type) return &game.unit(u.id);
+        return nullptr;
+    }
+}
+
+TEST(Production, ProbeWarpsAPylonThatCompletesAfterItsBuildTime)
+{
+    Scenario s(openMap());
+    HostGame &game = s.game;
+    game.createBuilding(0, UT::Protoss_Nexus, {10, 10});
+    game.createBuilding(1, UT::Zerg_Hatchery, {50, 50});
+    HostUnit &probe = game.createUnit(0, UT::Protoss_Probe, {400, 500});
+    game.player(0).minerals = 150;
+    ASSERT_TRUE(s.view(probe)->build(UT::Protoss_Pylon, {20, 20}));
+
+    ASSERT_GT(s.framesUntil([&] { return findUnit(game, 0, UT::Protoss_Pylon) != nullptr; }, 300), 0);
+    HostUnit &pylon = *findUnit(game, 0, UT::Protoss_Pylon);
+    EXPECT_EQ(pylon.tilePosition(), BWAPI::TilePosition(20, 20));
+    EXPECT_FALSE(pylon.completed);
+    EXPECT_EQ(game.player(0).minerals, 50);
+    EXPECT_EQ(probe.order, O::PlayerGuard) << "a Probe only starts the warp";
+    const int supplyBefore = game.supplyTotal(0, BWAPI::Races::Protoss);
+    EXPECT_EQ(s.framesUntil([&] { return pylon.completed; }, 1000), UT::Protoss_Pylon.buildTime());
+    EXPECT_EQ(game.supplyTotal(0, BWAPI::Races::Protoss), supplyBefore + 16);
+    EXPECT_EQ(pylon.hitPoints, UT::Protoss_Pylon.maxHitPoints());
+    EXPECT_EQ(pylon.shields, UT::Protoss_Pylon.maxShields());
+}
+
+TEST(Production, CancellingAWarpReturnsThreeQuartersOfThePrice)
+{
+    Scenario s(openMap());
+    HostGame &game = s.game;
+    game.createBuilding(0, UT::Protoss_Nexus, {10, 10});
+    game.createBuilding(1, UT::Zerg_Hatchery, {50, 50});
+    HostUnit &probe = game.createUnit(0, UT::Protoss_Probe, {640, 640});
+    game.player(0).minerals = 100;
+    ASSERT_TRUE(s.view(probe)->build(UT::Protoss_Pylon, {20, 20}));
+    ASSERT_GT(s.framesUntil([&] { return findUnit(game, 0, UT::Protoss_Pylon) != nullptr; }, 300), 0);
+    HostUnit &pylon = *findUnit(game, 0, UT::Protoss_Pylon);
+    EXPECT_EQ(game.player(0).minerals, 0);
+    ASSERT_TRUE(s.view(pylon)->cancelConstruction());
+    game.advanceFrames(2);
+    EXPECT_FALSE(pylon.alive);
+    EXPECT_EQ(game.player(0).minerals, 75);
+}
+
+TEST(Production, AGatewayWorksOnlyWhilePowered)
+{
+    Scenario s(openMap());
+    HostGame &game = s.game;
+    game.createBuilding(0, UT::Protoss_Nexus, {10, 10});
+    game.createBuilding(1, UT::Zerg_Hatchery, {50, 50});
+    HostUnit &pylon = game.createBuilding(0, UT::Protoss_Pylon, {30, 30});
+    HostUnit &gateway = game.createBuilding(0, UT::Protoss_Gateway, {26, 30});
+    HostUnit &probe = game.createUnit(0, UT::Protoss_Probe, {300, 300});
+    game.player(0).minerals = 1000;
+    // Placement outside every Pylon's field is refused.
+    EXPECT_FALSE(s.view(probe)->build(UT::Protoss_Gateway, {5, 40}));
+    EXPECT_EQ(game.lastError(0), BWAPI::Errors::Unbuildable_Location);
+
+    ASSERT_TRUE(s.view(gateway)->train(UT::Protoss_Zealot));
+    game.advanceFrames(102); // latency, then 100 frames of training
+    EXPECT_EQ(gateway.remainingTrainTime, UT::Protoss_Zealot.buildTime() - 100);
+
+    game.killUnit(pylon);
+    game.advanceFrames(200);
+    EXPECT_FALSE(s.view(gateway)->isPowered());
+    EXPECT_EQ(gateway.remainingTrainTime, UT::Protoss_Zealot.buildTime() - 100) << "no progress without power";
+    EXPECT_FALSE(s.view(gateway)->train(UT::Protoss_Zealot));
+
+    game.createBuilding(0, UT::Protoss_Pylon, {30, 34});
+    EXPECT_EQ(s.framesUntil([&] { return countAlive(game, 0, UT::Protoss_Zealot) == 1; }, 1000), UT::Protoss_Zealot.buildTime() - 100);
+    EXPECT_FALSE(gateway.isTraining());
+}
+
+TEST(Production, QueueSupplyCancelAndUpgrades)
+{
+    Scenario s(openMap());
+    HostGame &game = s.game;
+    game.createBuilding(0, UT::Protoss_Nexus, {10, 10});
+    game.createBuilding(1, UT::Zerg_Hatchery, {50, 50});
+    game.createBuilding(0, UT::Protoss_Pylon, {30, 30});
+    HostUnit &gateway = game.createBuilding(0, UT::Protoss_Gateway, {26, 30});
+    HostUnit &forge = game.createBuilding(0, UT::Protoss_Forge, {31, 30});
+    game.player(0).minerals = 400;
+    game.player(0).gas = 100;
+
+    ASSERT_TRUE(s.view(gateway)->train(UT::Protoss_Zealot));
+    ASSERT_TRUE(s.view(gateway)->train(UT::Protoss_Zealot));
+    ASSERT_TRUE(s.view(forge)->upgrade(BWAPI::UpgradeTypes::Protoss_Ground_Weapons));
+    game.advanceFrames(3);
+    EXPECT_EQ(gateway.trainingQueue.size(), 2u);
+    EXPECT_EQ(game.player(0).minerals, 400 - 200 - 100);
+    EXPECT_EQ(game.player(0).gas, 0);
+    EXPECT_EQ(game.supplyUsed(0, BWAPI::Races::Protoss), 4) << "only the Zealot in training holds supply";
+    ASSERT_TRUE(s.view(gateway)->issueCommand(BWAPI::UnitCommand(s.view(gateway), BWAPI::UnitCommandTypes::Cancel_Train, nullptr, 0, 0, 0)));
+    game.advanceFrames(3);
+    EXPECT_EQ(gateway.trainingQueue.size(), 1u);
+    EXPECT_EQ(game.player(0).minerals, 200);
+
+    // The upgrade began when its order arrived, after the 2 latency frames.
+    const int upgradeTime = BWAPI::UpgradeTypes::Protoss_Ground_Weapons.upgradeTime(1);
+    const int now = game.frame();
+    EXPECT_EQ(s.framesUntil([&] { return game.player(0).upgradeLevels[BWAPI::UpgradeTypes::Protoss_Ground_Weapons] == 1; }, upgradeTime + 10),
+              2 + upgradeTime - now);
+    EXPECT_FALSE(forge.isUpgrading());
+}
+
+TEST(Production, ScvConstructsAndDroneMorphsOnCreep)
+{
+    Scenario s(openMap(), BWAPI::Races::Terran);
+    HostGame &game = s.game;
+    game.createBuilding(0, UT::Protoss_Nexus, {10, 10});
+    game.createBuilding(1, UT::Terran_Command_Center, {50, 50});
+    HostUnit &scv = game.createUnit(1, UT::Terran_SCV, {1500, 1500});
+    game.player(1).minerals = 100;
+    ASSERT_TRUE(s.view(scv)->build(UT::Terran_Supply_Depot, {40, 44}));
+    ASSERT_GT(s.framesUntil([&] { return scv.constructing; }, 400), 0);
+    HostUnit &depot = *findUnit(game, 1, UT::Terran_Supply_Depot);
+    EXPECT_EQ(scv.order, O::ConstructingBuilding);
+    EXPECT_EQ(scv.buildUnit, &depot);
+    EXPECT_EQ(s.framesUntil([&] { return depot.completed; }, 2000), UT::Terran_Supply_Depot.buildTime());
+    EXPECT_FALSE(scv.constructing);
+    EXPECT_EQ(game.supplyTotal(1, BWAPI::Races::Terran), 20 + 16);
+}
+
+TEST(Production, ZergLarvaeHatchTwoZerglingsAndDronesMorphIntoBuildings)
+{
+    Scenario s(hosttest::openMap(), BWAPI::Races::Zerg, 0, true);
+    HostGame &game = s.game;
+    HostUnit &hatchery = *findUnit(game, 1, UT::Zerg_Hatchery);
+    game.createBuilding(1, UT::Zerg_Spawning_Pool, {hatchery.tilePosition().x - 4, hatchery.tilePosition().y - 3}).presentAtStart = false;
+    game.player(1).minerals = 250;
+    HostUnit &drone = *findUnit(game, 1, UT::Zerg_Drone);
+    // Creep surrounds the starting Hatchery; a Drone turns into the building there.
+    const BWAPI::TilePosition site(hatchery.tilePosition().x - 4, hatchery.tilePosition().y);
+    ASSERT_TRUE(game.hasCreep(site.x, site.y));
+    ASSERT_TRUE(s.view(drone)->build(UT::Zerg_Evolution_Chamber, site));
+    ASSERT_TRUE(s.view(hatchery)->train(UT::Zerg_Zergling));
+    ASSERT_GT(s.framesUntil([&] { return drone.type == UT::Zerg_Evolution_Chamber; }, 400), 0);
+    EXPECT_FALSE(drone.completed);
+    EXPECT_EQ(countAlive(game, 1, UT::Zerg_Larva), 2);
+    EXPECT_EQ(countAlive(game, 1, UT::Zerg_Egg), 1);
+    game.advanceFrames(UT::Zerg_Zergling.buildTime());
+    EXPECT_EQ(countAlive(game, 1, UT::Zerg_Zergling), 2);
+    EXPECT_EQ(game.player(1).minerals, 250 - 75 - 50);
+}
