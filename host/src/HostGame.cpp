@@ -92,6 +92,7 @@ namespace host
         for (int i = 0; i < viewers; ++i) views_.push_back(std::make_unique<GameView>(*this, i));
         events_.resize(std::size_t(viewers));
         knownUnits_.resize(std::size_t(viewers));
+        diedThisFrame_.resize(std::size_t(viewers));
         revealed_.assign(std::size_t(viewers), std::vector<std::uint8_t>(std::size_t(map_.width) * map_.height, 0));
         sightCounts_.assign(std::size_t(viewers), std::vector<std::uint16_t>(std::size_t(map_.width) * map_.height, 0));
         explored_ = revealed_;
@@ -272,6 +273,7 @@ namespace host
             if (canAccess(v, unit) || (std::size_t(unit.id) < known.size() && known[std::size_t(unit.id)]))
             {
                 events_[std::size_t(v)].push_back(Event::UnitDestroy(unitView(v, unit)));
+                diedThisFrame_[std::size_t(v)].push_back(&unit);
             }
             if (std::size_t(unit.id) < known.size()) known[std::size_t(unit.id)] = false;
         }
@@ -382,6 +384,7 @@ namespace host
     void HostGame::advanceFrame()
     {
         for (auto &events : events_) events.clear();
+        for (auto &died : diedThisFrame_) died.clear();
         ++frame_;
         if (frameStep_) frameStep_(*this);
         refresh();
@@ -523,6 +526,14 @@ namespace host
             return false;
         }
         return isVisible(viewer, unit.position.x / 32, unit.position.y / 32);
+    }
+
+    bool HostGame::canReadData(int viewer, const HostUnit &unit) const
+    {
+        if (canAccess(viewer, unit)) return true;
+        if (unit.alive || viewer < 0 || viewer >= playerCount()) return false;
+        const auto &died = diedThisFrame_[std::size_t(viewer)];
+        return std::find(died.begin(), died.end(), &unit) != died.end();
     }
 
     bool HostGame::isUnitVisible(int viewer, const HostUnit &unit) const

@@ -66,7 +66,7 @@ namespace host
         const HostGame &game() const { return game_; }
 
         int getID() const override { return unit_.id; }
-        bool exists() const override { return access(); }
+        bool exists() const override { return game_.canAccess(viewer_, unit_); }
         BWAPI::Player getPlayer() const override;
         BWAPI::UnitType getType() const override { return access() ? unit_.type : BWAPI::UnitTypes::Unknown; }
         BWAPI::Position getPosition() const override { return access() ? unit_.position : BWAPI::Positions::Unknown; }
@@ -176,7 +176,7 @@ namespace host
         bool issueCommand(BWAPI::UnitCommand command) override;
 
     private:
-        bool access() const { return game_.canAccess(viewer_, unit_); }
+        bool access() const { return game_.canReadData(viewer_, unit_); }
         bool own() const { return unit_.alive && unit_.owner == viewer_; }
         bool initialKnown() const { return unit_.presentAtStart || access(); }
         // Hit points, shields and energy of an enemy unit are hidden while it is undetected.

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <BWAPI/Position.h>
+
 #include <cstdint>
+#include <set>
 #include <vector>
 
 // A distance field over the map's tiles toward one target: every tile knows its travel cost and
-// the neighbouring tile one step closer.
+// the neighbouring tile one step closer. Built once, then repaired lazily: blocked and freed tiles
+// are only noted, and the next update() reworks the parts of the field they affect.
 class NavGrid
 {
 public:
@@ -14,12 +18,62 @@ public:
         std::uint16_t y = 0;
         std::uint16_t cost = 0xFFFF; // 0xFFFF: unreached
         GridNode *next = nullptr;    // one step closer to the target; null at the target and when unreached
-        std::uint8_t childFlags = 0;
+        std::uint8_t childFlags = 0; // bit d: the neighbour in direction d has this node as its next
         int ix = 0;
         int iy = 0;
     };
 
+    static constexpr std::uint16_t unreached = 0xFFFF;
+    static constexpr int straightCost = 32;
+    static constexpr int diagonalCost = 45;
+
+    // Target rectangle [x, x + w) x [y, y + h); its surrounding ring is the goal. A rectangle at
+    // least as wide or high as the map makes the single tile (x, y) the goal.
+    NavGrid(int x, int y, int w, int h);
+    NavGrid(NavGrid &&) = default;
+    NavGrid &operator=(NavGrid &&) = default;
+    NavGrid(const NavGrid &) = delete;
+    NavGrid &operator=(const NavGrid &) = delete;
+
+    // Repairs what pending changes invalidated and runs the queue dry. Call before reading costs.
+    void update();
+    void onTilesBlocked(int x, int y, int w, int h);
+    void onTilesFreed(int x, int y, int w, int h);
+    // Tiles whose passability changed for another reason (our mining areas).
+    void reseed(const std::set<BWAPI::TilePosition> &tiles);
+    // Tiles that became impassable; repaired at the next update.
+    void addPending(const std::set<BWAPI::TilePosition> &tiles);
+
+    // The node of the tile; null off the map.
+    GridNode *nodeAt(int x, int y);
+    const GridNode *nodeAt(int x, int y) const;
+
     int targetX = 0;
     int targetY = 0;
-    std::vector<GridNode> nodes; // index x + map width x y
+    std::vector<GridNode> nodes; // index x + map width x y; never resized after construction
+
+private:
+    struct Entry
+    {
+        bool diagonal;
+        GridNode *node;
+        std::uint32_t key; // wider than the costs so long routes cannot wrap
+    };
+
+    void seed(int x, int y);
+    void pushEntries(GridNode *node);
+    void push(Entry entry);
+    Entry pop();
+    void relax(GridNode *from, int direction);
+    void invalidate();
+    bool passable(const GridNode &node) const;
+    bool isSeed(int x, int y) const;
+
+    int width = 0;
+    int height = 0;
+    int rectW = 0;
+    int rectH = 0;
+    bool singleTile = false;
+    std::vector<Entry> queue; // binary min-heap on key
+    std::set<BWAPI::TilePosition> pending;
 };

@@ -31,12 +31,7 @@ namespace Units
         // Frames the type needs from one point to the other; `unreachable` when there is no ground path.
         int travelFrames(int mode, int unreachable, Position from, Position to, UnitType type, double multiplier)
         {
-            const double speed = type.topSpeed();
-            if (speed < 0.0001) return 0;
-            if (type.isFlyer()) return int(approx(from, to) / speed);
-            const int d = PathFinding::getGroundDistance(mode, from.x, from.y, to.x, to.y, type);
-            if (d == -1) return unreachable;
-            return int(d * multiplier / speed);
+            return PathFinding::expectedTravelTime(mode, unreachable, from.x, from.y, to.x, to.y, type, multiplier);
         }
 
         void writeRecordKey(const char *key, int value)

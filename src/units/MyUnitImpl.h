@@ -12,6 +12,7 @@
 
 namespace BWEM
 {
+    class Area;
     class ChokePoint;
 }
 
@@ -65,6 +66,9 @@ public:
     void setProducerRallyPoint(int x, int y);
 
     void moveTo(BWAPI::Position target, bool direct = false);
+    // Once per frame after every play has run: turns the move request into a route along chokes
+    // and navigation grids and the route into Move commands; frees stuck units.
+    void issueMoveOrders();
     // Replays our recent commands to predict where the unit goes over the latency.
     void predictCommandPositions();
 
@@ -89,6 +93,17 @@ public:
     bool accessible;
 
 protected:
+    void startMove(const MoveCommand &request);
+    void continueMove();
+    // Picks the navigation grid the unit descends on its route, if any.
+    void selectNavGrid();
+    // Sets the waypoint from the grid or the next choke and moves there.
+    void updateWaypoint();
+    void dropPassedChokes(const BWEM::Area *area);
+    bool chokeReached() const;
+    // True when the unit was found stuck and was given something to free it.
+    bool stuckCheck();
+
     // Issues the command unless one was accepted this frame; records the game's answer.
     bool issue(const BWAPI::UnitCommand &command);
     // The last command is `kind` aimed at this unit or at its current position.

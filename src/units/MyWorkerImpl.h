@@ -20,6 +20,8 @@ public:
     explicit MyWorkerImpl(BWAPI::Unit unit);
     void update(BWAPI::Unit unit) override;
     void resetMoveData() override;
+    // Mineral walking: passes a choke closed by mineral fields by right-clicking a field beyond it.
+    bool overrideMove(const BWEM::ChokePoint *choke) override;
 
     // Gather on the resource; true when the game accepted the command.
     bool gather(BWAPI::Unit resource);

@@ -57,6 +57,19 @@ TEST(Events, DiscoveryHidingAndDeathReachEachViewerInItsOwnTerms)
     EXPECT_EQ(unitEvents(game, theirs), (List{{Enum::UnitDestroy, zealotTheirs}}));
     game.killUnit(zealot);
     EXPECT_EQ(ours->getEvents().size(), 1u) << "a unit dies once";
+
+    // In the frame of its death the unit no longer exists, but what it was stays readable
+    // to those who heard of it, so the destroy handlers can tell a mineral field or a building.
+    for (BWAPI::Unit view : {zealotOurs, zealotTheirs})
+    {
+        EXPECT_FALSE(view->exists());
+        EXPECT_EQ(view->getType(), UT::Protoss_Zealot);
+        EXPECT_EQ(view->getPlayer(), game.playerView(view == zealotOurs ? 0 : 1, 0));
+        EXPECT_EQ(view->getPosition(), BWAPI::Position(200, 1000));
+    }
+    EXPECT_TRUE(ours->self()->getUnits().empty()) << "a dead unit is in no unit list";
+    game.advanceFrame();
+    EXPECT_EQ(zealotOurs->getType(), UT::Unknown) << "after its frame a dead unit is unknown";
 }
 
 TEST(Events, ScenarioEventsAndFrameFlags)

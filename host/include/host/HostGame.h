@@ -164,6 +164,9 @@ namespace host
         bool isBuildable(int tileX, int tileY, bool includeBuildings) const;
         // Whether `viewer` can see the unit at all (own units always; loaded or undetected burrowed ones never).
         bool canAccess(int viewer, const HostUnit &unit) const;
+        // As in the game, a unit destroyed this frame keeps its last data (type, owner, position, ...)
+        // readable for the viewers its destroy event reached, while it no longer exists.
+        bool canReadData(int viewer, const HostUnit &unit) const;
         bool isUnitVisible(int viewer, const HostUnit &unit) const;
         bool isBulletVisible(int viewer, const HostBullet &bullet) const;
         bool isPowered(const HostUnit &unit) const;
@@ -188,6 +191,7 @@ namespace host
         std::vector<std::unique_ptr<GameView>> views_;
         std::vector<std::list<BWAPI::Event>> events_;
         std::vector<std::vector<bool>> knownUnits_; // per viewer, by unit id: accessible at the last refresh
+        std::vector<std::vector<const HostUnit *>> diedThisFrame_; // per viewer: destroy events of this frame
         std::vector<std::uint8_t> creep_;
         std::vector<std::vector<std::uint8_t>> revealed_;
         // Vision is kept as a count of the player's units that see each tile, updated only for units

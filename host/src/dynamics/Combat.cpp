@@ -72,6 +72,10 @@ namespace host::dynamics
         void hit(World &world, HostUnit &target, int damage256, DamageType type, int player)
         {
             HostGame &game = world.game;
+            UnitState &s = world.state(target);
+            target.underAttack = true;
+            target.lastAttackingPlayer = player;
+            s.lastHitFrame = game.frame();
             if (target.shields > 0)
             {
                 const int shieldDamage = std::max(0, damage256 - upgradeLevel(game, target.owner, UpgradeTypes::Protoss_Plasma_Shields) * 256);
@@ -86,12 +90,10 @@ namespace host::dynamics
             }
             int d = (damage256 - armourOf(game, target) * 256) * type.damageRatio256(target.type.size()) / 256;
             d = std::max(d, minimumDamage256);
-            UnitState &s = world.state(target);
             const int total = s.damageFraction + d;
             target.hitPoints -= total / 256;
             s.damageFraction = total % 256;
-            target.underAttack = true;
-            target.lastAttackingPlayer = player;
+
             if (target.hitPoints <= 0)
             {
                 target.hitPoints = 0;

@@ -11,6 +11,8 @@ namespace host
 
     namespace
     {
+        constexpr int underAttackFrames = 8; // a unit counts as under attack this long after a hit
+
         bool isMiningOrder(Order o)
         {
             return o == Orders::MoveToMinerals || o == Orders::WaitForMinerals || o == Orders::MiningMinerals ||
@@ -35,6 +37,7 @@ namespace host
                 if (u.groundWeaponCooldown > 0) --u.groundWeaponCooldown;
                 if (u.airWeaponCooldown > 0) --u.airWeaponCooldown;
                 u.attackFrame = false;
+                u.underAttack = game.frame() - world.state(u).lastHitFrame <= underAttackFrames;
                 if (!u.completed || u.isLoaded()) continue;
                 if (!isMiningOrder(u.order)) u.gatheringMinerals = u.gatheringGas = false;
                 if (isMiningOrder(u.order)) stepMining(world, u);

@@ -307,8 +307,13 @@ namespace host::dynamics
             const PendingCommand pc = world.pending.front();
             world.pending.pop_front();
             HostUnit &u = *pc.unit;
-            // What was possible when the command was given may no longer be by the time it arrives.
-            if (checkCommand(game, pc.player, &u, pc.command) != Errors::None) continue;
+            // What was possible when the command was given may no longer be by the time it arrives. A
+            // building site is checked again when the worker gets there, when passers-by make room.
+            if (pc.command.type == UnitCommandTypes::Build)
+            {
+                if (!u.alive || !u.completed || u.owner != pc.player) continue;
+            }
+            else if (checkCommand(game, pc.player, &u, pc.command) != Errors::None) continue;
             const bool idle = !u.isTraining() && !u.isResearching() && !u.isUpgrading() && !u.morphing;
             // A worker called away from its field or refinery frees it at once.
             if (HostUnit *resource = world.state(u).resource; resource && world.state(*resource).occupant == &u)

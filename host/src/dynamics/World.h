@@ -36,8 +36,9 @@ namespace host::dynamics
         BWAPI::UnitType placeType;
         BWAPI::TilePosition placeTile = BWAPI::TilePositions::None;
 
-        // Damage below one hit point, in 1/256 hit points
+        // Damage below one hit point, in 1/256 hit points; the frame of the last hit
         int damageFraction = 0;
+        int lastHitFrame = -1000;
 
         // Work (construction, training, research, morphing) begun this frame counts from the next one.
         int workStartFrame = -1;
@@ -72,9 +73,8 @@ namespace host::dynamics
         std::vector<UnitState> states; // by unit id
         std::deque<PendingCommand> pending;
         std::vector<BulletState> bulletStates; // by bullet id
-        int blockVersion = 0;        // bumps when a building appears or goes
-        std::vector<std::uint8_t> blocked; // tiles: 1 = not walkable for ground paths
-        int blockedVersion = -1;
+        std::vector<std::uint8_t> blocked; // tiles: 1 = closed to ground paths
+        int blockedVersion = -1;           // signature of the buildings the grid was made for
         int frameLimit = 86400;
 
         UnitState &state(const HostUnit &u)

@@ -90,6 +90,8 @@ TEST(Combat, DragoonShotAgainstArmourSizeAndShields)
         EXPECT_TRUE(game.isBulletVisible(1, bullet)) << "the enemy sees the bullet in flight";
         EXPECT_EQ(target.hitPoints, c.target.maxHitPoints()) << "the damage lands with the bullet";
         ASSERT_GT(a.s.framesUntil([&] { return !bullet.alive; }, 20), 0);
+        EXPECT_TRUE(target.underAttack);
+        EXPECT_EQ(target.lastAttackingPlayer, 0);
         EXPECT_EQ(target.hitPoints, c.hitPoints);
         EXPECT_EQ(target.shields, c.shields);
         EXPECT_EQ(dragoon.groundWeaponCooldown > 0, true);

@@ -50,6 +50,22 @@ TEST(Production, ProbeWarpsAPylonThatCompletesAfterItsBuildTime)
     EXPECT_EQ(pylon.shields, UT::Protoss_Pylon.maxShields());
 }
 
+TEST(Production, UnitsOnTheSiteMakeRoomForTheBuilding)
+{
+    Scenario s(openMap());
+    HostGame &game = s.game;
+    game.createBuilding(0, UT::Protoss_Nexus, {10, 10});
+    game.createBuilding(1, UT::Zerg_Hatchery, {50, 50});
+    HostUnit &probe = game.createUnit(0, UT::Protoss_Probe, {400, 500});
+    game.player(0).minerals = 100;
+    ASSERT_TRUE(s.view(probe)->build(UT::Protoss_Pylon, {20, 20}));
+    // Someone walks onto the site after the order was given.
+    HostUnit &zealot = game.createUnit(0, UT::Protoss_Zealot, {20 * 32 + 20, 20 * 32 + 20});
+    ASSERT_GT(s.framesUntil([&] { return findUnit(game, 0, UT::Protoss_Pylon) != nullptr; }, 300), 0);
+    const BWAPI::TilePosition t(zealot.position.x / 32, zealot.position.y / 32);
+    EXPECT_FALSE(t.x >= 20 && t.x < 22 && t.y >= 20 && t.y < 22) << "the Zealot stepped off the Pylon";
+}
+
 TEST(Production, CancellingAWarpReturnsThreeQuartersOfThePrice)
 {
     Scenario s(openMap());

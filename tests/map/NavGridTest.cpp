@@ -1,0 +1,255 @@
+#include "MapTestSupport.h"
+
+#include "map/Map.h"
+#include "map/NavGrid.h"
+#include "map/Walkability.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace
+{
+    host::MapData openMap()
+    {
+        host::MapBuilder b(40, 30);
+        b.room(0, 0, 40, 30).startLocation({34, 25});
+        return b.build();
+    }
+
+    // Two rooms joined by a corridor one tile wide along row 5.
+    host::MapData corridorMap()
+    {
+        host::MapBuilder b(30, 11);
+        b.room(1, 1, 8, 9).room(21, 1, 8, 9).corridor({9, 5}, {20, 5}, 1).startLocation({24, 7});
+        return b.build();
+    }
+
+    int costAt(const NavGrid &grid, int x, int y) { return grid.nodeAt(x, y)->cost; }
+
+    // Follows next from the tile; the cost at the end of the chain (0 at the goal).
+    int chainEndCost(const NavGrid &grid, int x, int y)
+    {
+        const NavGrid::GridNode *n = grid.nodeAt(x, y);
+        for (int steps = 0; n->next && steps < 10000; ++steps) n = n->next;
+        return n->cost;
+    }
+
+    struct CornerCutting : MapSpecificOverride
+    {
+        bool canCutCorner(int x, int y) const override { return x == 6 && y == 5; }
+    };
+}
+
+TEST(NavGrid, CostsAreStepsFromTheRing)
+{
+    MapTest::GameFixture fixture(openMap(), 1);
+    fixture.initializeMap();
+    NavGrid grid(10, 10, 4, 3);
+    EXPECT_EQ(costAt(grid, 9, 9), 0);   // ring corner
+    EXPECT_EQ(costAt(grid, 14, 12), 0); // ring right side
+    EXPECT_EQ(costAt(grid, 18, 14), 3 * 32 + 45);
+    EXPECT_EQ(costAt(grid, 11, 11), 64); // inside the rectangle, reached from the ring
+    EXPECT_EQ(grid.nodeAt(9, 9)->next, nullptr);
+    EXPECT_EQ(grid.nodeAt(15, 11)->next, grid.nodeAt(14, 11));
+    EXPECT_EQ(grid.nodeAt(-1, 0), nullptr);
+    EXPECT_EQ(grid.nodeAt(40, 0), nullptr);
+    EXPECT_EQ(grid.nodeAt(1000, 1000), nullptr);
+}
+
+TEST(NavGrid, RectangleAsLargeAsTheMapIsASingleTile)
+{
+    MapTest::GameFixture fixture(openMap(), 1);
+    fixture.initializeMap();
+    NavGrid grid(10, 10, 1000, 1000);
+    EXPECT_EQ(costAt(grid, 10, 10), 0);
+    EXPECT_EQ(costAt(grid, 9, 9), 45);
+    EXPECT_EQ(costAt(grid, 13, 10), 96);
+}
+
+TEST(NavGrid, DiagonalStepNeedsBothCornersUnlessTheMapAllowsIt)
+{
+    MapTest::GameFixture fixture(openMap(), 1);
+    fixture.initializeMap();
+    Walkability::setWalkable(false, 6, 5, 1, 1);
+    Walkability::setWalkable(false, 5, 6, 1, 1);
+    {
+        NavGrid grid(5, 5, 1000, 1000);
+        EXPECT_NE(grid.nodeAt(6, 6)->next, grid.nodeAt(5, 5));
+        EXPECT_GT(costAt(grid, 6, 6), 45);
+    }
+    // Allowing one corner is not enough; both must be walkable or allowed.
+    auto saved = std::move(Map::mapSpecificOverride);
+    Map::mapSpecificOverride = std::make_unique<CornerCutting>();
+    {
+        NavGrid grid(5, 5, 1000, 1000);
+        EXPECT_GT(costAt(grid, 6, 6), 45);
+    }
+    Walkability::setWalkable(true, 5, 6, 1, 1);
+    {
+        NavGrid grid(5, 5, 1000, 1000);
+        EXPECT_EQ(costAt(grid, 6, 6), 45);
+    }
+    Map::mapSpecificOverride = std::move(saved);
+    {
+        NavGrid grid(5, 5, 1000, 1000);
+        EXPECT_GT(costAt(grid, 6, 6), 45);
+    }
+}
+
+TEST(NavGrid, MiningAreaTileIsNotCrossedButHasAWayOut)
+{
+    MapTest::GameFixture fixture(openMap(), 1);
+    fixture.initializeMap();
+    // A wall of mining-area tiles across column 12, rows 0..19.
+    for (int y = 0; y < 20; ++y) Map::myMiningAreaTiles[size_t(Map::tileIndex(12, y))] = true;
+    NavGrid grid(5, 5, 1000, 1000);
+    ASSERT_NE(grid.nodeAt(12, 5)->next, nullptr);
+    EXPECT_EQ(chainEndCost(grid, 12, 5), 0);
+    // Beyond the wall the route goes round its end instead of through it.
+    EXPECT_GT(costAt(grid, 13, 5), 8 * 32);
+    EXPECT_EQ(chainEndCost(grid, 13, 5), 0);
+}
+
+TEST(NavGrid, BlockingTheCorridorCutsOffTheFarRoomUntilFreed)
+{
+    MapTest::GameFixture fixture(corridorMap(), 1);
+    fixture.initializeMap();
+    NavGrid grid(3, 5, 1000, 1000);
+    const int before = costAt(grid, 15, 5);
+    ASSERT_NE(before, NavGrid::unreached);
+    ASSERT_NE(costAt(grid, 25, 5), NavGrid::unreached);
+
+    ASSERT_TRUE(Walkability::setWalkable(false, 15, 5, 1, 1));
+    grid.onTilesBlocked(15, 5, 1, 1);
+    grid.update();
+    EXPECT_EQ(costAt(grid, 15, 5), before);
+    EXPECT_NE(grid.nodeAt(15, 5)->next, nullptr);
+    for (int x = 16; x < 29; ++x)
+    {
+        EXPECT_EQ(costAt(grid, x, 5), NavGrid::unreached) << x;
+        EXPECT_EQ(grid.nodeAt(x, 5)->next, nullptr) << x;
+    }
+    EXPECT_EQ(costAt(grid, 25, 2), NavGrid::unreached);
+
+    ASSERT_TRUE(Walkability::setWalkable(true, 15, 5, 1, 1));
+    grid.onTilesFreed(15, 5, 1, 1);
+    grid.update();
+    const NavGrid fresh(3, 5, 1000, 1000);
+    for (size_t i = 0; i < grid.nodes.size(); ++i) EXPECT_EQ(grid.nodes[i].cost, fresh.nodes[i].cost) << i;
+}
+
+// Random blocking and freeing, repaired incrementally, must give the field a fresh build gives,
+// apart from the tiles blocked now, which keep their old cost as a way out.
+TEST(NavGrid, RepairEqualsFullRecomputation)
+{
+    host::MapBuilder b(48, 40);
+    b.room(0, 0, 48, 40).block(10, 5, 2, 25).block(20, 12, 15, 2).block(30, 20, 2, 18).startLocation({42, 34});
+    MapTest::GameFixture fixture(b.build(), 1);
+    fixture.initializeMap();
+
+    std::vector<NavGrid> grids;
+    grids.emplace_back(5, 20, 4, 3);      // a base-like target
+    grids.emplace_back(25, 30, 1000, 1000); // a choke-like target
+    const std::vector<bool> initialWalkable = Walkability::walkable;
+
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> coordinate(-1, 47), size(1, 4), coin(0, 2);
+    for (int round = 0; round < 120; ++round)
+    {
+        const bool freeing = coin(random) == 0;
+        const int x = coordinate(random), y = coordinate(random) % 40, w = size(random), h = size(random);
+        if (Walkability::setWalkable(freeing, x, y, w, h))
+            for (NavGrid &g : grids)
+            {
+                if (freeing)
+                    g.onTilesFreed(x, y, w, h);
+                else
+                    g.onTilesBlocked(x, y, w, h);
+            }
+        // Repair sometimes after a single change, sometimes after several.
+        if (round % 3 != 0) continue;
+        for (NavGrid &g : grids)
+        {
+            g.update();
+            const NavGrid fresh(g.targetX, g.targetY, g.targetX == 5 ? 4 : 1000, g.targetX == 5 ? 3 : 1000);
+            for (size_t i = 0; i < g.nodes.size(); ++i)
+            {
+                const bool blockedByUs = initialWalkable[i] && !Walkability::walkable[i];
+                if (blockedByUs) continue;
+                ASSERT_EQ(g.nodes[i].cost, fresh.nodes[i].cost)
+                    << "round " << round << " tile " << i % 48 << "," << i / 48 << " grid " << g.targetX;
+                ASSERT_EQ(g.nodes[i].next == nullptr, fresh.nodes[i].next == nullptr) << "round " << round << " tile " << i;
+            }
+        }
+    }
+}
+
+TEST(NavGrid, TakingABaseMakesItsMiningTilesImpassableAtTheNextUpdate)
+{
+    MapTest::GameFixture fixture(corridorMap(), 1);
+    fixture.initializeMap();
+    NavGrid grid(3, 5, 1000, 1000);
+    const std::set<BWAPI::TilePosition> tiles{{12, 5}};
+    Map::myMiningAreaTiles[size_t(Map::tileIndex(12, 5))] = true;
+    grid.addPending(tiles);
+    grid.update();
+    EXPECT_EQ(costAt(grid, 20, 5), NavGrid::unreached);
+    Map::myMiningAreaTiles[size_t(Map::tileIndex(12, 5))] = false;
+    grid.reseed(tiles);
+    grid.update();
+    EXPECT_EQ(costAt(grid, 20, 5), NavGrid(3, 5, 1000, 1000).nodeAt(20, 5)->cost);
+}
+
+// A serpentine route far longer than 2048 tile steps: costs saturate instead of wrapping, so they
+// never fall along a route away from the goal.
+TEST(NavGrid, LongRoutesDoNotWrapTheCost)
+{
+    host::MapBuilder b(128, 64);
+    b.room(0, 0, 128, 64);
+    for (int row = 1; row < 58; row += 2) b.block(row % 4 == 1 ? 0 : 1, row, 127, 1);
+    b.startLocation({100, 61});
+    MapTest::GameFixture fixture(b.build(), 1);
+    fixture.initializeMap();
+    const NavGrid grid(0, 0, 1000, 1000);
+    int largest = 0;
+    for (const auto &n : grid.nodes)
+    {
+        if (n.cost == NavGrid::unreached) continue;
+        largest = std::max<int>(largest, n.cost);
+        if (n.next) ASSERT_GE(n.cost, n.next->cost) << n.ix << "," << n.iy;
+    }
+    EXPECT_EQ(largest, NavGrid::unreached - 1);
+}
+
+// Goal tiles have no next; freeing next to them, or freeing them, must still start from them.
+TEST(NavGrid, GoalTilesStayGoalsAcrossRepairs)
+{
+    MapTest::GameFixture fixture(openMap(), 1);
+    fixture.initializeMap();
+    {
+        NavGrid grid(10, 10, 4, 3);
+        ASSERT_TRUE(Walkability::setWalkable(false, 9, 9, 1, 1));
+        grid.onTilesBlocked(9, 9, 1, 1);
+        grid.update();
+        ASSERT_TRUE(Walkability::setWalkable(true, 9, 9, 1, 1));
+        grid.onTilesFreed(9, 9, 1, 1);
+        grid.update();
+        EXPECT_EQ(costAt(grid, 9, 9), 0);
+        EXPECT_EQ(costAt(grid, 8, 8), 45);
+    }
+    {
+        // The single goal tile walled in on all sides, then one side opened again.
+        NavGrid grid(5, 5, 1000, 1000);
+        ASSERT_TRUE(Walkability::setWalkable(false, 4, 4, 3, 3));
+        ASSERT_TRUE(Walkability::setWalkable(true, 5, 5, 1, 1));
+        grid.onTilesBlocked(4, 4, 3, 3);
+        grid.update();
+        EXPECT_EQ(costAt(grid, 8, 5), NavGrid::unreached);
+        ASSERT_TRUE(Walkability::setWalkable(true, 6, 5, 1, 1));
+        grid.onTilesFreed(6, 5, 1, 1);
+        grid.update();
+        EXPECT_EQ(costAt(grid, 6, 5), 32);
+        EXPECT_EQ(costAt(grid, 8, 5), 96);
+    }
+}
