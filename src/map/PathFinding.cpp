@@ -115,6 +115,8 @@ namespace PathFinding
 
     NavGrid *getNavGrid(bool second, int x, int y)
     {
+        // Division truncates toward zero: a point just left of or above the map is not tile 0.
+        if (x < 0 || y < 0) return nullptr;
         const auto it = navGrids.find({x / 32, y / 32});
         if (it == navGrids.end()) return nullptr;
         NavGrid &grid = second ? it->second.second : it->second.first;

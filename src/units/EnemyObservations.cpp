@@ -224,7 +224,7 @@ namespace Units
 
         const UnitType type = unit->type;
         const bool fighter =
-            (UnitUtil::isCombatUnit(type) || unit->lastAttackStartFrame >= currentFrame - 120) &&
+            (UnitUtil::isCombatUnit(type) || (unit->lastAttackStartFrame != -1 && unit->lastAttackStartFrame >= currentFrame - 120)) &&
             (unit->isTransport() || type.groundWeapon() != WeaponTypes::None || type == UnitTypes::Terran_Science_Vessel ||
              type == UnitTypes::Protoss_Carrier || type == UnitTypes::Protoss_Reaver || type == UnitTypes::Terran_Bunker);
         const TilePosition tile = unit->getTilePosition();

@@ -91,7 +91,7 @@ namespace Units
             file(unit);
         }
 
-        void forgetMine(const std::shared_ptr<MyUnitImpl> &unit)
+        void forgetMine(const std::shared_ptr<MyUnitImpl> unit)
         {
             unfile(unit);
             myUnits.erase(std::remove(myUnits.begin(), myUnits.end(), unit), myUnits.end());
@@ -99,7 +99,7 @@ namespace Units
                 unitIdToMyUnit.erase(it);
         }
 
-        void forgetEnemy(const std::shared_ptr<UnitImpl> &unit)
+        void forgetEnemy(const std::shared_ptr<UnitImpl> unit)
         {
             enemyUnits.erase(unit);
             if (auto it = unitIdToEnemyUnit.find(unit->id); it != unitIdToEnemyUnit.end() && it->second == unit)
@@ -308,16 +308,31 @@ namespace Units
             for (auto &[base, units] : basesAndEnemyUnits) std::erase_if(units, stale);
         }
 
-        void clearNeighbourLinks()
+        // Records point at each other (targets, attacks in flight, neighbouring fields): the links
+        // are broken before the containers let go, or the records would keep each other alive.
+        void dropLinks(UnitImpl &unit)
         {
-            // Fields list each other as neighbours: break the links so the records can go.
+            unit.currentTarget.reset();
+            unit.upcomingAttacks.clear();
+        }
+
+        void breakLinks()
+        {
+            for (const auto &unit : myUnits) dropLinks(*unit);
+            for (const auto &unit : enemyUnits) dropLinks(*unit);
             for (auto &[tile, resource] : resourcesByTile) resource->neighbours.clear();
         }
+
+        // Also at the end of the process, before the containers above are destroyed.
+        struct LinkBreaker
+        {
+            ~LinkBreaker() { breakLinks(); }
+        } linkBreaker;
     }
 
     void initialize()
     {
-        clearNeighbourLinks();
+        breakLinks();
         myUnits.clear();
         enemyUnits.clear();
         unitIdToMyUnit.clear();
@@ -404,17 +419,21 @@ namespace Units
                 Workers::unassignWorker(worker, Workers::workerRefinery, Workers::refineryWorkers);
             }
         if (unit->type.isBuilding()) touchPlacement(unit);
+        dropLinks(*unit);
         unit->gameUnit = nullptr;
     }
 
-    void onMyUnitDestroyed(const std::shared_ptr<MyUnitImpl> &unit)
+    void onMyUnitDestroyed(const std::shared_ptr<MyUnitImpl> &entry)
     {
+        // The argument may be an element of the containers emptied below.
+        const std::shared_ptr<MyUnitImpl> unit = entry;
         unitRemoved(unit);
         forgetMine(unit);
     }
 
-    void onEnemyUnitDestroyed(const std::shared_ptr<UnitImpl> &unit)
+    void onEnemyUnitDestroyed(const std::shared_ptr<UnitImpl> &entry)
     {
+        const std::shared_ptr<UnitImpl> unit = entry;
         unitRemoved(unit);
         forgetEnemy(unit);
         if (auto it = enemyUnitsToBase.find(unit); it != enemyUnitsToBase.end())
@@ -428,16 +447,8 @@ namespace Units
     void onUnitDestroy(Unit unit)
     {
         if (!unit) return;
-        if (auto it = unitIdToMyUnit.find(unit->getID()); it != unitIdToMyUnit.end())
-        {
-            const std::shared_ptr<MyUnitImpl> mine = it->second;
-            onMyUnitDestroyed(mine);
-        }
-        if (auto it = unitIdToEnemyUnit.find(unit->getID()); it != unitIdToEnemyUnit.end())
-        {
-            const std::shared_ptr<UnitImpl> enemy = it->second;
-            onEnemyUnitDestroyed(enemy);
-        }
+        if (auto it = unitIdToMyUnit.find(unit->getID()); it != unitIdToMyUnit.end()) onMyUnitDestroyed(it->second);
+        if (auto it = unitIdToEnemyUnit.find(unit->getID()); it != unitIdToEnemyUnit.end()) onEnemyUnitDestroyed(it->second);
     }
 
     void issueOrders()

@@ -217,7 +217,10 @@ TEST(NavGrid, LongRoutesDoNotWrapTheCost)
     {
         if (n.cost == NavGrid::unreached) continue;
         largest = std::max<int>(largest, n.cost);
-        if (n.next) ASSERT_GE(n.cost, n.next->cost) << n.ix << "," << n.iy;
+        if (n.next)
+        {
+            ASSERT_GE(n.cost, n.next->cost) << n.ix << "," << n.iy;
+        }
     }
     EXPECT_EQ(largest, NavGrid::unreached - 1);
 }

@@ -39,6 +39,7 @@ namespace
             game.initializeMap();
             PathFinding::reset();
         }
+        ~Fixture() { PathFinding::navGrids.clear(); }
         MapTest::GameFixture game;
     };
 }
@@ -212,6 +213,7 @@ TEST_P(ReferencePaths, GroundDistancesAgree)
     EXPECT_GE(close * 10, int(differences.size()) * 9) << close << " of " << differences.size();
     std::nth_element(differences.begin(), differences.begin() + differences.size() / 2, differences.end());
     EXPECT_LE(differences[differences.size() / 2], 0.08);
+    PathFinding::navGrids.clear();
 }
 
 INSTANTIATE_TEST_SUITE_P(Maps, ReferencePaths, testing::Values("FightingSpirit", "Destination", "HeartbreakRidge"));

@@ -1,7 +1,9 @@
+#include "host/Dynamics.h"
 #include "host/HostGame.h"
 #include "host/MapBuilder.h"
 #include "host/MapLoader.h"
 #include "map/Map.h"
+#include "map/MapSpecificOverride.h"
 #include "map/PathFinding.h"
 #include "map/Walkability.h"
 #include "shell/FrameCounter.h"
@@ -13,6 +15,7 @@
 
 #include <BWAPI/Game.h>
 #include <BWAPI/Unit.h>
+#include <BWEM/Map.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -45,6 +48,11 @@ namespace
         {
             game = std::make_unique<host::HostGame>(std::move(map),
                                                     std::vector<host::PlayerSetup>{{"Us", Races::Protoss, 0}, {"Them", Races::Terran, 1}}, 3);
+            host::installDynamics(*game);
+            // A building each keeps the game from ending at once.
+            const auto starts = game->map().startLocations;
+            game->createBuilding(0, UnitTypes::Protoss_Nexus, starts.at(0));
+            game->createBuilding(1, UnitTypes::Terran_Command_Center, starts.at(1));
             BroodwarPtr = game->view(0);
             game->revealAll(0);
             game->refresh();
@@ -60,6 +68,7 @@ namespace
         {
             Units::initialize();
             Players::reset();
+            PathFinding::navGrids.clear();
             BroodwarPtr = nullptr;
             currentFrame = 0;
         }
@@ -257,4 +266,90 @@ TEST_F(MovementTest, DragoonCrossesFightingSpirit)
     const double expected = distance / UnitTypes::Protoss_Dragoon.topSpeed();
     EXPECT_LT(frames, expected * 1.25 + 48) << "expected about " << expected;
     EXPECT_GT(frames, expected * 0.8) << "expected about " << expected;
+}
+
+namespace
+{
+    struct MineralWalkMap : MapSpecificOverride
+    {
+        bool hasMineralWalkChokes() const override { return true; }
+    };
+}
+
+// The corridor's choke is marked closed by minerals: a worker heads for it along its grid, then
+// right-clicks the field recorded for the far side, at most every 24 frames, and once beside the
+// field carries on to its target.
+TEST_F(MovementTest, WorkerPassesAMineralBlockedChoke)
+{
+    host::MapBuilder b(56, 32);
+    b.room(1, 1, 22, 30).room(33, 1, 22, 30).corridor({23, 15}, {33, 15}, 3).mineral({36, 12}, 1500);
+    b.startLocation({3, 3}).startLocation({50, 26});
+    start(b.build());
+    Map::mapSpecificOverride = std::make_unique<MineralWalkMap>();
+    ASSERT_EQ(Map::chokes.size(), 1u);
+    Choke *choke = Map::chokes.begin()->second;
+    choke->blocked = true;
+    Unit field = nullptr;
+    for (Unit u : BroodwarPtr->getStaticNeutralUnits())
+        if (u->getType() == UnitTypes::Resource_Mineral_Field) field = u;
+    ASSERT_NE(field, nullptr);
+    const auto areas = choke->chokePoint->GetAreas();
+    const bool fieldOnFirstSide = areas.first == BWEM::Map::Instance().GetNearestArea(WalkPosition(field->getPosition()));
+    (fieldOnFirstSide ? choke->sideAMineral : choke->sideBMineral) = field;
+
+    auto probe = mine<MyWorkerImpl>(UnitTypes::Protoss_Probe, {300, 500});
+    const Position target(45 * 32, 500);
+    frame(*probe, target);
+    ASSERT_EQ(probe->chokePath.size(), 1u);
+    std::vector<int> clicks;
+    int passedFrame = -1;
+    for (int f = 0; f < 1500 && passedFrame < 0; ++f)
+    {
+        const int before = probe->gameUnit->getLastCommandFrame();
+        frame(*probe, target);
+        const UnitCommand last = probe->gameUnit->getLastCommand();
+        if (last.getType() == UnitCommandTypes::Right_Click_Unit && probe->gameUnit->getLastCommandFrame() != before)
+        {
+            EXPECT_EQ(last.getTarget(), field);
+            clicks.push_back(currentFrame);
+        }
+        if (!clicks.empty() && probe->chokePath.empty()) passedFrame = currentFrame;
+    }
+    ASSERT_FALSE(clicks.empty());
+    for (size_t i = 1; i < clicks.size(); ++i) EXPECT_GE(clicks[i] - clicks[i - 1], 24);
+    ASSERT_GE(passedFrame, 0);
+    EXPECT_EQ(probe->mineralWalkTarget, nullptr);
+    EXPECT_LT(travel(*probe, target, 800), 800);
+}
+
+// With the far side's field out of sight the worker walks to the choke's stored position for it.
+TEST_F(MovementTest, WorkerWalksToTheStoredPositionWhenTheFieldIsOutOfSight)
+{
+    host::MapBuilder b(56, 32);
+    b.room(1, 1, 22, 30).room(33, 1, 22, 30).corridor({23, 15}, {33, 15}, 3).mineral({36, 12}, 1500);
+    b.startLocation({3, 3}).startLocation({50, 26});
+    start(b.build());
+    Map::mapSpecificOverride = std::make_unique<MineralWalkMap>();
+    Choke *choke = Map::chokes.begin()->second;
+    choke->blocked = true;
+    Unit field = nullptr;
+    for (Unit u : BroodwarPtr->getStaticNeutralUnits())
+        if (u->getType() == UnitTypes::Resource_Mineral_Field) field = u;
+    ASSERT_NE(field, nullptr);
+    choke->sideAMineral = choke->sideBMineral = field;
+    choke->sideAPosition = choke->sideBPosition = Position(37 * 32, 15 * 32);
+    game->unrevealAll(0);
+    game->refresh();
+
+    auto probe = mine<MyWorkerImpl>(UnitTypes::Protoss_Probe, {20 * 32, 15 * 32});
+    const Position target(45 * 32, 500);
+    bool walkedToPosition = false;
+    for (int f = 0; f < 200 && !walkedToPosition; ++f)
+    {
+        frame(*probe, target);
+        const UnitCommand last = probe->gameUnit->getLastCommand();
+        EXPECT_NE(last.getType(), UnitCommandTypes::Right_Click_Unit);
+        walkedToPosition = last.getType() == UnitCommandTypes::Move && last.getTargetPosition() == Position(37 * 32, 15 * 32);
+    }
+    EXPECT_TRUE(walkedToPosition);
 }

@@ -202,3 +202,24 @@ TEST_F(ObservationsTest, GasStealNextToOurMainLeavesNoTiming)
     EXPECT_EQ(timingsAfter(250), 0u);
     EXPECT_EQ(timingsAfter(300), 1u);
 }
+
+TEST_F(ObservationsTest, WorkerIsAssignedToTheEmptyBaseOnlyOnItsDepotSpot)
+{
+    Base *base = nullptr;
+    for (Base *b : Map::bases)
+        if (b->depotTile == TilePosition(expansionX, expansionY)) base = b;
+    ASSERT_NE(base, nullptr);
+    ASSERT_EQ(base->owner, nullptr);
+
+    host::HostUnit &drone = create(1, UnitTypes::Zerg_Drone, base->centre);
+    pass();
+    const std::shared_ptr<UnitImpl> record = enemyRecord(drone);
+    EXPECT_EQ(Units::enemyUnitsToBase[record], base);
+    EXPECT_TRUE(Units::enemyUnitsAtBase(base).contains(record));
+
+    drone.position = base->centre + Position(0, 100);
+    game->refresh();
+    pass();
+    EXPECT_FALSE(Units::enemyUnitsToBase.contains(record));
+    EXPECT_FALSE(Units::enemyUnitsAtBase(base).contains(record));
+}

@@ -278,8 +278,8 @@ TEST_F(RegistryTest, ResourcesAreFiledByTopLeftTileAndRefineriesLinked)
         EXPECT_EQ(tile, resource->tile);
         (resource->isMinerals ? minerals : geysers) += 1;
     }
-    EXPECT_EQ(minerals, 16u);
-    EXPECT_EQ(geysers, 2u);
+    EXPECT_EQ(minerals, 24u);
+    EXPECT_EQ(geysers, 3u);
 
     const auto geyser = std::find_if(Units::resourcesByTile.begin(), Units::resourcesByTile.end(),
                                      [](const auto &entry) { return !entry.second->isMinerals; })->second;

@@ -21,6 +21,7 @@ void RegistryHostTest::SetUp()
     builder.name("Registry").room(0, 0, 64, 64).room(72, 0, 24, 64);
     builder.startLocation({ourDepotX, ourDepotY}).base({ourDepotX, ourDepotY}, Side::Left, Side::Top);
     builder.startLocation({enemyDepotX, enemyDepotY}).base({enemyDepotX, enemyDepotY}, Side::Right, Side::Bottom);
+    builder.base({expansionX, expansionY}, Side::Bottom, Side::Right);
     std::vector<host::PlayerSetup> players = {{"Us", BWAPI::Races::Protoss, 0}, {"Them", enemyRace, 1}};
     game = std::make_unique<host::HostGame>(builder.build(), players, 5);
     BWAPI::BroodwarPtr = game->view(0);

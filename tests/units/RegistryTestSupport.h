@@ -1,7 +1,7 @@
 #pragma once
 
 // A host game on a 96 x 64 map: a 64 x 64 land with a base at each start location, (8, 8) ours and
-// (52, 52) the enemy's, and an island (x 72 to 95) no ground unit reaches. The module's start-up
+// (52, 52) the enemy's, an expansion at (30, 52), and an island (x 72 to 95) no ground unit reaches. The module's start-up
 // runs for the unit registry and the map model; pass() is one driver pass.
 #include "host/HostGame.h"
 
@@ -28,6 +28,7 @@ protected:
     BWAPI::Player enemy() { return game->playerView(0, 1); }
 
     static constexpr int ourDepotX = 8, ourDepotY = 8, enemyDepotX = 52, enemyDepotY = 52;
+    static constexpr int expansionX = 30, expansionY = 52;
 
     BWAPI::Race enemyRace;
     std::unique_ptr<host::HostGame> game;

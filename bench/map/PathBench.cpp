@@ -1,0 +1,128 @@
+// Per-frame movement work for 100 own units crossing a 128 x 128 real map: their move orders along
+// choke paths and navigation grids, plus the grid repairs of a building placed and one removed every
+// frame. The game itself advances outside the timed part. Target: under 2 ms a frame. Also the
+// start-up cost of building every navigation grid.
+#include "host/Dynamics.h"
+#include "host/HostGame.h"
+#include "host/MapLoader.h"
+#include "map/Map.h"
+#include "map/PathFinding.h"
+#include "map/Walkability.h"
+#include "shell/FrameCounter.h"
+#include "shell/Geo.h"
+#include "units/MyUnitImpl.h"
+#include "units/Players.h"
+#include "units/Units.h"
+
+#include <BWAPI/Game.h>
+#include <BWAPI/Unit.h>
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <random>
+
+namespace
+{
+    void moveOrdersFor100Units(benchmark::State &state)
+    {
+        const std::filesystem::path folder = std::filesystem::path(KESTRIMBARD_SHARED_MAPS) / "FightingSpirit";
+        if (!std::filesystem::exists(folder))
+        {
+            state.SkipWithError("real maps not available");
+            return;
+        }
+        host::HostGame game(host::loadMapFolder(folder),
+                            {host::PlayerSetup{"bench", BWAPI::Races::Protoss, 0}, host::PlayerSetup{"enemy", BWAPI::Races::Terran, 1}});
+        host::installDynamics(game);
+        game.createBuilding(0, BWAPI::UnitTypes::Protoss_Nexus, game.map().startLocations.at(0));
+        game.createBuilding(1, BWAPI::UnitTypes::Terran_Command_Center, game.map().startLocations.at(1));
+        BWAPI::BroodwarPtr = game.view(0);
+        game.revealAll(0);
+        game.refresh();
+        currentFrame = 0;
+        Geo::buildOffsetTable();
+        Players::reset();
+        PathFinding::reset();
+        Units::initialize();
+        Map::initialize();
+        PathFinding::initialize();
+
+        // Units spread over the bases, each sent to another base.
+        std::vector<std::shared_ptr<MyUnitImpl>> units;
+        std::vector<BWAPI::Position> targets;
+        std::mt19937 random(3);
+        const auto &bases = Map::bases;
+        for (int i = 0; i < 100; ++i)
+        {
+            const Base *from = bases[std::size_t(i) % bases.size()];
+            const Base *to = bases[(std::size_t(i) * 7 + 3) % bases.size()];
+            const BWAPI::Position at = from->centre + BWAPI::Position(-96 + (i % 5) * 16, 80);
+            host::HostUnit &u = game.createUnit(0, i % 4 ? BWAPI::UnitTypes::Protoss_Dragoon : BWAPI::UnitTypes::Protoss_Zealot, at);
+            game.refresh();
+            auto record = std::make_shared<MyUnitImpl>(game.unitView(0, u));
+            record->initialize();
+            Units::myUnits.push_back(record);
+            units.push_back(record);
+            targets.push_back(to->centre + BWAPI::Position(0, 96));
+        }
+
+        std::uniform_int_distribution<int> tx(0, Map::width - 3), ty(0, Map::height - 3);
+        std::vector<BWAPI::TilePosition> placed;
+        for (auto _ : state)
+        {
+            state.PauseTiming();
+            game.advanceFrame();
+            game.refresh();
+            ++currentFrame;
+            for (auto &u : units) u->update(u->gameUnit);
+            state.ResumeTiming();
+
+            // A building goes up somewhere and an older one comes down.
+            const BWAPI::TilePosition t(tx(random), ty(random));
+            if (Walkability::setWalkable(false, t.x, t.y, 2, 2))
+            {
+                PathFinding::onTilesBlocked(BWAPI::UnitTypes::Protoss_Pylon, t.x, t.y);
+                placed.push_back(t);
+            }
+            if (placed.size() > 20)
+            {
+                const BWAPI::TilePosition old = placed.front();
+                placed.erase(placed.begin());
+                if (Walkability::setWalkable(true, old.x, old.y, 2, 2)) PathFinding::onTilesFreed(BWAPI::UnitTypes::Protoss_Pylon, old.x, old.y);
+            }
+            for (std::size_t i = 0; i < units.size(); ++i)
+            {
+                units[i]->moveTo(targets[i]);
+                units[i]->issueMoveOrders();
+            }
+        }
+        state.counters["grids"] = double(PathFinding::navGrids.size() * 2);
+        Units::initialize();
+        BWAPI::BroodwarPtr = nullptr;
+    }
+
+    // Start-up: both grids of every base and analysed choke.
+    void initializeNavGrids(benchmark::State &state)
+    {
+        const std::filesystem::path folder = std::filesystem::path(KESTRIMBARD_SHARED_MAPS) / "FightingSpirit";
+        if (!std::filesystem::exists(folder))
+        {
+            state.SkipWithError("real maps not available");
+            return;
+        }
+        host::HostGame game(host::loadMapFolder(folder),
+                            {host::PlayerSetup{"bench", BWAPI::Races::Protoss, 0}, host::PlayerSetup{"enemy", BWAPI::Races::Terran, 1}});
+        BWAPI::BroodwarPtr = game.view(0);
+        game.refresh();
+        currentFrame = 0;
+        Geo::buildOffsetTable();
+        Map::initialize();
+        for (auto _ : state) PathFinding::initialize();
+        state.counters["grids"] = double(PathFinding::navGrids.size() * 2);
+        PathFinding::navGrids.clear();
+        BWAPI::BroodwarPtr = nullptr;
+    }
+}
+
+BENCHMARK(initializeNavGrids)->Unit(benchmark::kMillisecond);
+BENCHMARK(moveOrdersFor100Units)->Unit(benchmark::kMillisecond)->Iterations(600);
