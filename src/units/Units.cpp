@@ -13,6 +13,7 @@
 #include "units/MyWorkerImpl.h"
 #include "units/Players.h"
 #include "units/ResourceImpl.h"
+#include "units/SpecialisedUnits.h"
 #include "units/UnitUtil.h"
 
 #include <BWAPI/Bullet.h>
@@ -109,9 +110,8 @@ namespace Units
 
         std::shared_ptr<MyUnitImpl> createMine(Unit unit)
         {
-            // The specialised own units (Dragoon, Carrier, Corsair, Cannon) are plain own units
-            // until their micro exists.
             if (unit->getType().isWorker()) return std::make_shared<MyWorkerImpl>(unit);
+            if (std::shared_ptr<MyUnitImpl> specialised = makeSpecialisedUnit(unit)) return specialised;
             return std::make_shared<MyUnitImpl>(unit);
         }
 
@@ -453,14 +453,9 @@ namespace Units
 
     void issueOrders()
     {
-        // Copied: carrying out an order never changes the registry, but a copy keeps the walk safe.
+        // A copy: carrying out a move never changes the registry, but the walk stays safe if it did.
         const std::vector<std::shared_ptr<MyUnitImpl>> units = myUnits;
-        for (const auto &unit : units)
-        {
-            if (!unit->gameUnit || !unit->pendingMove) continue;
-            // Straight to the target until choke-path movement takes these requests over.
-            unit->move(Position(unit->pendingMove->x, unit->pendingMove->y));
-        }
+        for (const auto &unit : units) unit->issueMoveOrders();
     }
 
     void setRefinery(Unit unit, const std::shared_ptr<UnitImpl> &refinery)

@@ -2,6 +2,10 @@
 
 #include "economy/Workers.h"
 #include "shell/FrameCounter.h"
+#include "units/MyCannon.h"
+#include "units/MyCarrier.h"
+#include "units/MyCorsair.h"
+#include "units/MyDragoon.h"
 #include "units/MyWorkerImpl.h"
 #include "units/ResourceImpl.h"
 #include "units/Units.h"
@@ -307,4 +311,19 @@ TEST_F(RegistryTest, PendingMovesAreCarriedOutInCreationOrder)
     for (const auto &command : game->commands())
         if (command.command.type == UnitCommandTypes::Move && command.unit) ordered.push_back(command.unit->id);
     EXPECT_EQ(ordered, ids);
+}
+
+TEST_F(RegistryTest, OwnUnitsWithTheirOwnMicroGetTheirRecordType)
+{
+    const host::HostUnit &dragoon = create(0, UnitTypes::Protoss_Dragoon, middle);
+    const host::HostUnit &corsair = create(0, UnitTypes::Protoss_Corsair, middle + Position(64, 0));
+    const host::HostUnit &carrier = create(0, UnitTypes::Protoss_Carrier, middle + Position(128, 0));
+    const host::HostUnit &cannon = game->createBuilding(0, UnitTypes::Protoss_Photon_Cannon, TilePosition(20, 40));
+    const host::HostUnit &probe = create(0, UnitTypes::Protoss_Probe, middle + Position(0, 64));
+    pass();
+    EXPECT_NE(std::dynamic_pointer_cast<MyDragoon>(Units::unitIdToMyUnit[dragoon.id]), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<MyCorsair>(Units::unitIdToMyUnit[corsair.id]), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<MyCarrier>(Units::unitIdToMyUnit[carrier.id]), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<MyCannon>(Units::unitIdToMyUnit[cannon.id]), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<MyWorkerImpl>(Units::unitIdToMyUnit[probe.id]), nullptr);
 }
