@@ -57,7 +57,7 @@ UnitImpl::UnitImpl(Unit unit)
     , undetected(isUndetected(unit))
     , disabled(isDisabled(unit))
     , burrowed(unit->isBurrowed())
-    , burrowingSeenFrame(unit->getOrder() == Orders::Burrowing ? currentFrame : 0)
+    , burrowingSeenFrame(unit->getOrder() == Orders::Burrowing ? currentFrame : -1)
 {
 }
 
@@ -135,7 +135,7 @@ void UnitImpl::update(Unit unit)
 
     disabled = isDisabled(unit);
     burrowed = unit->isBurrowed();
-    burrowingSeenFrame = unit->getOrder() == Orders::Burrowing ? currentFrame : 0;
+    burrowingSeenFrame = unit->getOrder() == Orders::Burrowing ? currentFrame : -1;
     completed = unit->isCompleted();
     estimateCompletionFrame(unit, estimatedCompletionFrame);
     flying = isFlying(unit);

@@ -117,7 +117,7 @@ public:
     bool undetected;
     bool disabled;
     bool burrowed;
-    int burrowingSeenFrame;
+    int burrowingSeenFrame; // -1 when not seen burrowing at the last visible update
     std::vector<UpcomingAttack> upcomingAttacks;
     int orderTimerEstimate = -1;
     std::shared_ptr<UnitImpl> currentTarget;

@@ -51,6 +51,19 @@ TEST_F(OutOfSightTest, UnitIsBelievedAtItsPositionUntilThatIsSeenEmpty)
     EXPECT_EQ(enemyGrids().groundOccupancy(200, 200), 1);
 }
 
+TEST_F(OutOfSightTest, UnitSeenOnlyAtTheFirstFrameIsNotTakenAsBurrowed)
+{
+    // Never seen burrowing must not read as "seen burrowing at frame 0".
+    // It runs off into the dark while the spot where it stood stays in sight.
+    host::HostUnit &zergling = create(1, UnitTypes::Zerg_Zergling, here);
+    const std::shared_ptr<UnitImpl> record = track(zergling);
+    game->unrevealAll(0);
+    game->revealTile(0, TilePosition(here));
+    zergling.position = Position(200, 200);
+    step();
+    EXPECT_FALSE(record->burrowed);
+}
+
 TEST_F(OutOfSightTest, LurkerSeenBurrowingKeepsThreateningUntilDetected)
 {
     host::HostUnit &lurker = create(1, UnitTypes::Zerg_Lurker, here);
