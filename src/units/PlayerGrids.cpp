@@ -1,5 +1,6 @@
 #include "units/PlayerGrids.h"
 
+#include "units/UnitUtil.h"
 #include "units/UpgradeTracker.h"
 
 namespace
@@ -37,25 +38,10 @@ UnitType weaponSourceType(UnitType type)
     return type;
 }
 
-bool isStaticThreatType(UnitType type)
-{
-    switch (type)
-    {
-    case UnitTypes::Enum::Protoss_Photon_Cannon:
-    case UnitTypes::Enum::Zerg_Sunken_Colony:
-    case UnitTypes::Enum::Zerg_Spore_Colony:
-    case UnitTypes::Enum::Zerg_Lurker:
-    case UnitTypes::Enum::Terran_Missile_Turret:
-    case UnitTypes::Enum::Terran_Bunker:
-    case UnitTypes::Enum::Terran_Siege_Tank_Siege_Mode: return true;
-    default: return false;
-    }
-}
-
 void PlayerGrids::threats(UnitType type, bool burrowed, bool disabled, int x, int y, int sign)
 {
     const UnitType source = weaponSourceType(type);
-    const bool isStatic = isStaticThreatType(type);
+    const bool isStatic = UnitUtil::isStaticDefence(type);
 
     if (hasGroundContribution(type, burrowed, disabled))
     {
@@ -130,12 +116,12 @@ void PlayerGrids::applyDamageChange(UnitType type, WeaponType weapon, int oldDam
         const int reach = tracker->weaponRange(weapon) + bunkerReach(type) + margin;
         const int value = change * bunkerFactor(type) * source.maxGroundHits();
         groundThreat.add(type, reach, value, x, y);
-        if (isStaticThreatType(type)) staticGroundThreat.add(type, reach, value, x, y);
+        if (UnitUtil::isStaticDefence(type)) staticGroundThreat.add(type, reach, value, x, y);
         if (weapon.minRange() > 0)
         {
             const int hole = -change * source.maxGroundHits();
             groundThreat.add(type, weapon.minRange() - margin, hole, x, y);
-            if (isStaticThreatType(type)) staticGroundThreat.add(type, weapon.minRange() - margin, hole, x, y);
+            if (UnitUtil::isStaticDefence(type)) staticGroundThreat.add(type, weapon.minRange() - margin, hole, x, y);
         }
     }
     if (source.airWeapon() == weapon && hasAirContribution(type, burrowed, false))
@@ -156,7 +142,7 @@ void PlayerGrids::applyRangeChange(UnitType type, WeaponType weapon, int oldRang
         const int value = tracker->weaponDamage(weapon) * bunkerFactor(type) * source.maxGroundHits();
         groundThreat.add(type, oldReach, -value, x, y);
         groundThreat.add(type, newReach, value, x, y);
-        if (isStaticThreatType(type))
+        if (UnitUtil::isStaticDefence(type))
         {
             staticGroundThreat.add(type, oldReach, -value, x, y);
             staticGroundThreat.add(type, newReach, value, x, y);

@@ -52,5 +52,3 @@ private:
 // The type whose weapons a unit fights with: a Bunker shoots as Marines, a Carrier with its
 // Interceptors, a Reaver with its Scarabs.
 BWAPI::UnitType weaponSourceType(BWAPI::UnitType type);
-// The types whose ground threat also goes to the static ground threat grid.
-bool isStaticThreatType(BWAPI::UnitType type);

@@ -96,7 +96,7 @@ namespace UnitUtil
         return type.airWeapon();
     }
 
-    bool isCombatUnit(UnitType type)
+    bool isStaticDefence(UnitType type)
     {
         switch (type)
         {
@@ -107,8 +107,13 @@ namespace UnitUtil
         case UnitTypes::Enum::Terran_Missile_Turret:
         case UnitTypes::Enum::Terran_Bunker:
         case UnitTypes::Enum::Terran_Siege_Tank_Siege_Mode: return true;
-        default: break;
+        default: return false;
         }
+    }
+
+    bool isCombatUnit(UnitType type)
+    {
+        if (isStaticDefence(type)) return true;
         if (type.isBuilding() || type.isWorker()) return false;
         if (type.canAttack() || type.isDetector()) return true;
         switch (type)

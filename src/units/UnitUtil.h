@@ -42,6 +42,10 @@ namespace UnitUtil
     BWAPI::WeaponType groundWeapon(BWAPI::UnitType type);
     BWAPI::WeaponType airWeapon(BWAPI::UnitType type);
 
+    // Defences that stay put while they fight: cannons, colonies, burrowed Lurkers, turrets,
+    // Bunkers and sieged tanks. Their ground threat also goes to the static ground threat grid.
+    bool isStaticDefence(BWAPI::UnitType type);
+
     // Static defence, armed units, detectors, casters and flying transports.
     bool isCombatUnit(BWAPI::UnitType type);
 

@@ -1,3 +1,5 @@
+#include "UnitsTestSupport.h"
+
 #include "host/Dynamics.h"
 #include "host/HostGame.h"
 #include "host/MapBuilder.h"
@@ -53,24 +55,11 @@ namespace
             const auto starts = game->map().startLocations;
             game->createBuilding(0, UnitTypes::Protoss_Nexus, starts.at(0));
             game->createBuilding(1, UnitTypes::Terran_Command_Center, starts.at(1));
-            BroodwarPtr = game->view(0);
-            game->revealAll(0);
-            game->refresh();
-            currentFrame = 0;
-            Geo::buildOffsetTable();
-            Players::reset();
-            PathFinding::reset();
-            Units::initialize();
-            Map::initialize();
-            PathFinding::initialize();
+            startWorldModel(*game);
         }
         void TearDown() override
         {
-            Units::initialize();
-            Players::reset();
-            PathFinding::navGrids.clear();
-            BroodwarPtr = nullptr;
-            currentFrame = 0;
+            stopWorldModel();
         }
 
         template <class T = MyUnitImpl> std::shared_ptr<T> mine(UnitType type, Position p)

@@ -1,3 +1,5 @@
+#include "UnitsTestSupport.h"
+
 #include "host/Dynamics.h"
 #include "host/HostGame.h"
 #include "host/MapBuilder.h"
@@ -37,25 +39,12 @@ namespace
             host::installDynamics(*game);
             game->createBuilding(0, UnitTypes::Protoss_Nexus, {2, 2});
             game->createBuilding(1, UnitTypes::Zerg_Hatchery, {58, 58});
-            BroodwarPtr = game->view(0);
-            game->revealAll(0);
-            game->refresh();
-            currentFrame = 0;
-            Geo::buildOffsetTable();
-            Players::reset();
-            PathFinding::reset();
-            Units::initialize();
-            Map::initialize();
-            PathFinding::initialize();
+            startWorldModel(*game);
         }
         void TearDown() override
         {
             records.clear();
-            Units::initialize();
-            Players::reset();
-            PathFinding::navGrids.clear();
-            BroodwarPtr = nullptr;
-            currentFrame = 0;
+            stopWorldModel();
         }
 
         std::shared_ptr<MyUnitImpl> mine(UnitType type, Position p)

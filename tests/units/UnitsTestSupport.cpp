@@ -1,6 +1,9 @@
 #include "UnitsTestSupport.h"
 
 #include "host/MapBuilder.h"
+#include "map/Map.h"
+#include "map/PathFinding.h"
+#include "shell/Geo.h"
 #include "shell/FrameCounter.h"
 #include "units/MyWorkerImpl.h"
 #include "units/Players.h"
@@ -106,4 +109,27 @@ PlayerGrids &UnitsHostTest::enemyGrids() { return Players::get(enemy()); }
         }
     }
     return ::testing::AssertionSuccess();
+}
+
+void startWorldModel(host::HostGame &game)
+{
+    BWAPI::BroodwarPtr = game.view(0);
+    game.revealAll(0);
+    game.refresh();
+    currentFrame = 0;
+    Geo::buildOffsetTable();
+    Players::reset();
+    PathFinding::reset();
+    Units::initialize();
+    Map::initialize();
+    PathFinding::initialize();
+}
+
+void stopWorldModel()
+{
+    Units::initialize();
+    Players::reset();
+    PathFinding::navGrids.clear();
+    BWAPI::BroodwarPtr = nullptr;
+    currentFrame = 0;
 }

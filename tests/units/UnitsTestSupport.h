@@ -42,3 +42,9 @@ protected:
 
 // Every cell of the six grids is 0.
 ::testing::AssertionResult gridsAreEmpty(const PlayerGrids &grids);
+
+// Starts the module's world model on a game seen by player 0 (who sees the whole map), as the
+// module's start-up does: geometry tables, players, units, map, then path finding.
+void startWorldModel(host::HostGame &game);
+// Leaves no model state behind for the next test.
+void stopWorldModel();
