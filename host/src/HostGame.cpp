@@ -513,6 +513,9 @@ namespace host
         if (unit.owner == viewer) return true;
         if (unit.isLoaded()) return false;
         if (unit.burrowed && !unit.detected) return false;
+        // As in the game, the whole map's neutral units are readable on the first frame, so a
+        // module can file every resource at start-up.
+        if (frame_ == 0 && unit.owner == neutralPlayer()) return true;
         if (unit.type.isBuilding() || unit.presentAtStart)
         {
             const TilePosition t = unit.tilePosition();

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cmath>
 #include <numbers>
 #include <set>
+#include <vector>
 
 namespace Geo
 {
@@ -28,11 +30,39 @@ namespace Geo
 
         bool isWalkable(int walkX, int walkY) { return BWAPI::BroodwarPtr->isWalkable(walkX, walkY); }
 
-        // A valid position whose walk tile is walkable.
-        bool walkablePosition(int x, int y)
+        // A valid position whose walk tile is walkable (the game answers false beyond the map's
+        // right and bottom edges).
+        bool walkablePosition(int x, int y) { return x >= 0 && y >= 0 && isWalkable(x / 8, y / 8); }
+
+        // The walk tiles under a square of pixels, each read from the game at most once: the scans
+        // below test every pixel, sixty-four to a walk tile.
+        class WalkWindow
         {
-            return BWAPI::Position(x, y).isValid() && isWalkable(x / 8, y / 8);
-        }
+        public:
+            WalkWindow(int x, int y, int radius)
+                : left(walkOf(x - radius)), top(walkOf(y - radius)), width(walkOf(x + radius) - left + 1),
+                  height(walkOf(y + radius) - top + 1), cells(size_t(width) * size_t(height), unknown)
+            {
+            }
+
+            bool walkablePosition(int px, int py)
+            {
+                if (px < 0 || py < 0) return false;
+                const int i = px / 8 - left, j = py / 8 - top;
+                if (i < 0 || j < 0 || i >= width || j >= height) return Geo::walkablePosition(px, py);
+                uint8_t &cell = cells[size_t(j) * size_t(width) + size_t(i)];
+                if (cell == unknown) cell = isWalkable(px / 8, py / 8) ? 1 : 0;
+                return cell == 1;
+            }
+
+        private:
+            static constexpr uint8_t unknown = 2;
+            // Floor division, so negative pixels fall on walk tiles below zero.
+            static int walkOf(int px) { return px >= 0 ? px / 8 : -((7 - px) / 8); }
+
+            int left, top, width, height;
+            std::vector<uint8_t> cells;
+        };
 
         bool given(BWAPI::Position p) { return p != BWAPI::Positions::Invalid; }
 
@@ -94,12 +124,13 @@ namespace Geo
 
         const bool hasAway = given(away);
         const double awayAngle = hasAway ? std::atan2(double(y - away.y), double(x - away.x)) : 0.0;
+        WalkWindow window(x, y, radius);
         for (const Offset &offset : offsetTable)
         {
             if (offset.distance > radius) break;
             const int px = x + offset.dx;
             const int py = y + offset.dy;
-            if (walkablePosition(px, py)) continue;
+            if (window.walkablePosition(px, py)) continue;
             if (!hasAway || std::abs(std::atan2(double(offset.dy), double(offset.dx)) - awayAngle) <= std::numbers::pi / 4)
                 return BWAPI::Position(px, py);
         }
@@ -112,10 +143,11 @@ namespace Geo
         const double awayAngle = hasAway ? std::atan2(double(y - away.y), double(x - away.x)) : 0.0;
         BWAPI::Position best = BWAPI::Positions::Invalid;
         unsigned bestDistance = UINT_MAX;
+        WalkWindow window(x, y, radius);
         for (int i = x - radius; i <= x + radius; ++i)
             for (int j = y - radius; j <= y + radius; ++j)
             {
-                if (walkablePosition(i, j)) continue;
+                if (window.walkablePosition(i, j)) continue;
                 if (hasAway && std::abs(std::atan2(double(j - y), double(i - x)) - awayAngle) > std::numbers::pi / 2)
                     continue;
                 const unsigned d = approxDistance(i - from.x, j - from.y);

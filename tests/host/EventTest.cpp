@@ -40,7 +40,7 @@ TEST(Events, DiscoveryHidingAndDeathReachEachViewerInItsOwnTerms)
     game.refresh();
     EXPECT_EQ(unitEvents(game, ours), (List{{Enum::UnitDiscover, zealotOurs}, {Enum::UnitShow, zealotOurs}}));
     game.advanceFrame();
-    EXPECT_TRUE(ours->getEvents().empty()) << "events last one frame";
+    EXPECT_TRUE(unitEvents(game, ours).empty()) << "events last one frame";
 
     game.revealAll(0);
     game.advanceFrame();
@@ -77,7 +77,8 @@ TEST(Events, ScenarioEventsAndFrameFlags)
     HostGame game(hosttest::twoBaseMap(), {PlayerSetup{"Us", BWAPI::Races::Protoss, 0}, PlayerSetup{"Them", BWAPI::Races::Terran, 1}});
     game.placeStartingUnits();
     game.refresh();
-    game.advanceFrame();
+    // Past the first frame, whose neutral units all count as seen, and the frame they drop out of sight.
+    game.advanceFrames(2);
     BWAPI::Game *ours = game.view(0);
 
     game.addPlayerLeft(1);
@@ -99,8 +100,8 @@ TEST(Events, ScenarioEventsAndFrameFlags)
     std::vector<int> stepped;
     game.setFrameStep([&](HostGame &g) { stepped.push_back(g.frame()); });
     game.advanceFrames(3);
-    EXPECT_EQ(ours->getFrameCount(), 4);
-    EXPECT_EQ(stepped, (std::vector<int>{2, 3, 4}));
+    EXPECT_EQ(ours->getFrameCount(), 5);
+    EXPECT_EQ(stepped, (std::vector<int>{3, 4, 5}));
     EXPECT_FALSE(ours->isPaused());
     EXPECT_FALSE(ours->isReplay());
     EXPECT_EQ(ours->getLatencyFrames(), 2);

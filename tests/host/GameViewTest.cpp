@@ -128,7 +128,9 @@ TEST(GameView, StaticResourcesKeepTheirInitialDataOutOfSight)
     ASSERT_EQ(ours->getStaticMinerals().size(), 16u);
     ASSERT_EQ(ours->getStaticGeysers().size(), 2u);
     EXPECT_EQ(ours->getStaticNeutralUnits().size(), 18u);
-    EXPECT_TRUE(ours->getMinerals().empty()) << "nothing of ours sees them yet";
+    EXPECT_EQ(ours->getMinerals().size(), 16u) << "the first frame shows every neutral unit";
+    game.advanceFrame();
+    EXPECT_TRUE(ours->getMinerals().empty()) << "nothing of ours sees them later";
 
     BWAPI::Unit geyser = ours->getStaticGeysers()[0];
     EXPECT_FALSE(geyser->exists());

@@ -1,6 +1,7 @@
 #include "MapTestSupport.h"
 
 #include "map/Map.h"
+#include "units/Units.h"
 #include "shell/FrameCounter.h"
 #include "shell/Geo.h"
 
@@ -26,6 +27,7 @@ namespace MapTest
         BWAPI::BroodwarPtr = game->view(0);
         game->refresh();
         currentFrame = 0;
+        Units::initialize();
         Map::initialize();
     }
 

@@ -101,28 +101,95 @@ TEST(MapSpecificOverride, TableAnswers)
     EXPECT_EQ(neo.getInitialWorkerPositions(62, 6)[1], BWAPI::Position(2090, 184));
 }
 
-// End to end on a small map with Katrina's hash: the start location at (56, 5) takes its natural
-// choke, and its main choke, from the fixed position.
-TEST(MapSpecificOverride, StartLocationFixApplied)
+namespace
 {
-    host::MapBuilder b(128, 128);
-    b.room(40, 1, 30, 20).room(58, 21, 4, 10).room(40, 31, 30, 20);
-    b.base({56, 5}, host::MapBuilder::Side::Top, host::MapBuilder::Side::Left);
-    b.base({56, 40}, host::MapBuilder::Side::Bottom, host::MapBuilder::Side::Left);
-    b.startLocation({56, 5}).startLocation({56, 40});
-    b.hash("444b805a88f971c6b2c5f8d2a467de3c1fb2f001");
-    MapTest::GameFixture fixture(b.build());
-    fixture.initializeMap();
-    ASSERT_NE(dynamic_cast<Katrina *>(Map::mapSpecificOverride.get()), nullptr);
-    for (const StartLocation &s : Map::startLocations)
+    // One row of a start-location fix table, and the wall that gives the map its choke there.
+    struct StartLocationFixCase
     {
-        if (s.main->depotTile != BWAPI::TilePosition(56, 5)) continue;
-        EXPECT_EQ(s.naturalChoke, Map::chokeNear(2040, 312));
-        EXPECT_EQ(s.mainChoke, s.naturalChoke);
-        EXPECT_EQ(s.natural, Map::baseNear(256, 224));
-        return;
+        const char *name;
+        const char *hash;
+        BWAPI::TilePosition main;
+        BWAPI::Position natural;
+        BWAPI::Position choke;
+        bool verticalWall;
+        bool alsoMainChoke;
+    };
+    const StartLocationFixCase startLocationFixCases[] = {
+        {"Katrina", "444b805a88f971c6b2c5f8d2a467de3c1fb2f001", {56, 5}, {256, 224}, {2040, 312}, true, true},
+        {"CrossingField", "97944269ea55365d13c310f46c9337f5e873dc6c", {7, 27}, {160, 192}, {224, 1560}, false, true},
+        {"GodsGarden", "2acb8e8cc2ec9b0911a73f2f29dcce424862dddd", {7, 6}, {1376, 256}, {400, 792}, false, true},
+        {"JudgmentDay", "2f69eaa1a73bb743934d55e7ea12186fe340e656", {7, 6}, {288, 1088}, {1208, 896}, true, false},
+    };
+
+    // An open 128 x 128 map split by a two-tile wall with a four-tile gap at the fix's choke, the
+    // fixed main, a base at the fixed natural and a second start location far away.
+    host::MapData startLocationFixMap(const StartLocationFixCase &c, std::initializer_list<BWAPI::TilePosition> extraBases = {})
+    {
+        host::MapBuilder b(128, 128);
+        b.room(0, 0, 128, 128);
+        const BWAPI::TilePosition gap(c.choke.x / 32, c.choke.y / 32);
+        if (c.verticalWall)
+            b.block(gap.x, 0, 2, gap.y - 2).block(gap.x, gap.y + 2, 2, 128 - gap.y - 2);
+        else
+            b.block(0, gap.y, gap.x - 2, 2).block(gap.x + 2, gap.y, 128 - gap.x - 2, 2);
+        b.base(c.main, host::MapBuilder::Side::Bottom, host::MapBuilder::Side::Right);
+        b.base({(c.natural.x - 64) / 32, (c.natural.y - 48) / 32}, host::MapBuilder::Side::Bottom, host::MapBuilder::Side::Right);
+        b.base({100, 100}, host::MapBuilder::Side::Bottom, host::MapBuilder::Side::Right);
+        for (const BWAPI::TilePosition &t : extraBases) b.base(t, host::MapBuilder::Side::Bottom, host::MapBuilder::Side::Right);
+        b.startLocation(c.main).startLocation({100, 100});
+        b.hash(c.hash);
+        return b.build();
     }
-    FAIL() << "no start location at (56, 5)";
+}
+
+// End to end through the map model's start-up: the listed start location takes the base at the
+// fixed position as its natural and the choke at the fixed position as its natural choke (and as
+// its main choke where the map says so).
+TEST(MapSpecificOverride, StartLocationFixesApplied)
+{
+    for (const StartLocationFixCase &c : startLocationFixCases)
+    {
+        MapTest::GameFixture fixture(startLocationFixMap(c), 2, 0);
+        fixture.initializeMap();
+        ASSERT_EQ(createMapSpecificOverride(c.hash)->getWallLayout(0, 0).has_value(),
+                  Map::mapSpecificOverride->getWallLayout(0, 0).has_value()) << c.name;
+        Base *natural = Map::baseNear(c.natural.x, c.natural.y);
+        Choke *choke = Map::chokeNear(c.choke.x, c.choke.y);
+        ASSERT_NE(natural, nullptr) << c.name;
+        ASSERT_NE(choke, nullptr) << c.name;
+        const auto fixed = std::find_if(Map::startLocations.begin(), Map::startLocations.end(),
+                                        [&](const StartLocation &s) { return s.main->depotTile == c.main; });
+        ASSERT_NE(fixed, Map::startLocations.end()) << c.name;
+        EXPECT_EQ(fixed->natural, natural) << c.name;
+        EXPECT_EQ(fixed->naturalChoke, choke) << c.name;
+        if (c.alsoMainChoke)
+            EXPECT_EQ(fixed->mainChoke, choke) << c.name;
+        else
+            EXPECT_EQ(fixed->mainChoke, Map::findMainChoke(fixed->main, Map::findNatural(c.main.x, c.main.y))) << c.name;
+        // The other start location keeps what the general rules give it.
+        for (const StartLocation &s : Map::startLocations)
+        {
+            if (s.main->depotTile != c.main) { EXPECT_EQ(s.natural, Map::findNatural(s.main->depotTile.x, s.main->depotTile.y)) << c.name; }
+        }
+    }
+}
+
+// Judgment Day names each main's natural by position; other tiles have none.
+TEST(MapSpecificOverride, JudgmentDayNaturals)
+{
+    const StartLocationFixCase &c = startLocationFixCases[3];
+    MapTest::GameFixture fixture(startLocationFixMap(c, {{28, 22}}), 2, 0);
+    fixture.initializeMap();
+    ASSERT_NE(Map::baseNear(960, 768), nullptr);
+    Base *main = Map::getMyMain();
+    ASSERT_NE(main, nullptr);
+    ASSERT_EQ(main->depotTile, c.main);
+    EXPECT_EQ(Map::mapSpecificOverride->getNatural(main), Map::baseNear(960, 768));
+    EXPECT_EQ(Map::mapSpecificOverride->getNatural(nullptr), nullptr);
+    for (Base *b : Map::bases)
+    {
+        if (b->depotTile == BWAPI::TilePosition(100, 100)) { EXPECT_EQ(Map::mapSpecificOverride->getNatural(b), nullptr); }
+    }
 }
 
 namespace
@@ -217,4 +284,47 @@ TEST(MapSpecificOverride, FortressBlocksMineralWalls)
     }
     EXPECT_GT(blocked, 0);
     EXPECT_FALSE(Map::mapSpecificOverride->canUseBwemPath(BWAPI::UnitTypes::Protoss_Probe));
+}
+
+// Alchemist re-derives both main chokes along the path between the mains once the enemy main is
+// known, and picks the naturals: ours among the bases reached without leaving by our ramp (the
+// back door), theirs among the bases reached through their ramp.
+TEST(MapSpecificOverride, AlchemistNaturalsBehindAndBeyondTheRamps)
+{
+    host::MapBuilder b(64, 64);
+    b.room(1, 1, 20, 20, host::GroundLevel::High).ramp(21, 8, 6, 3, host::GroundLevel::Low, host::GroundLevel::High,
+                                                        host::MapBuilder::Side::Left);
+    b.room(27, 1, 36, 62).room(1, 43, 20, 20, host::GroundLevel::High);
+    b.ramp(21, 50, 6, 3, host::GroundLevel::Low, host::GroundLevel::High, host::MapBuilder::Side::Left);
+    // The back door: a high room reached from our main through a narrow level passage.
+    b.corridor({10, 20}, {10, 24}, 3, host::GroundLevel::High).room(1, 24, 16, 14, host::GroundLevel::High);
+    b.base({6, 6}, host::MapBuilder::Side::Left, host::MapBuilder::Side::Top);
+    b.base({6, 50}, host::MapBuilder::Side::Left, host::MapBuilder::Side::Bottom);
+    b.base({8, 28}, host::MapBuilder::Side::Left, host::MapBuilder::Side::Bottom);
+    b.base({44, 8}, host::MapBuilder::Side::Right, host::MapBuilder::Side::Top);
+    b.base({44, 50}, host::MapBuilder::Side::Right, host::MapBuilder::Side::Bottom);
+    b.startLocation({6, 6}).startLocation({6, 50});
+    b.hash("9e5770c62b523042e8af590c8dc267e6c12637fc");
+    MapTest::GameFixture fixture(b.build(), 2, 0);
+    fixture.host().revealAll(0);
+    fixture.initializeMap();
+    ASSERT_NE(dynamic_cast<Alchemist *>(Map::mapSpecificOverride.get()), nullptr);
+    const PlayerBases &mine = Map::getPlayerBases(fixture.view().self());
+    const PlayerBases &theirs = Map::getPlayerBases(fixture.view().enemy());
+    ASSERT_NE(theirs.main, nullptr);
+    const auto baseAt = [](int x, int y) {
+        const auto it = std::find_if(Map::bases.begin(), Map::bases.end(),
+                                     [&](const Base *base) { return base->depotTile == BWAPI::TilePosition(x, y); });
+        return it == Map::bases.end() ? nullptr : *it;
+    };
+    ASSERT_NE(baseAt(8, 28), nullptr);
+    ASSERT_NE(baseAt(44, 50), nullptr);
+    EXPECT_EQ(mine.natural, baseAt(8, 28));
+    EXPECT_EQ(theirs.natural, baseAt(44, 50));
+    ASSERT_NE(mine.mainChoke, nullptr);
+    ASSERT_NE(theirs.mainChoke, nullptr);
+    EXPECT_TRUE(mine.mainChoke->ramp);
+    EXPECT_TRUE(theirs.mainChoke->ramp);
+    EXPECT_LT(mine.mainChoke->centre.y, 32 * 20);
+    EXPECT_GT(theirs.mainChoke->centre.y, 32 * 43);
 }

@@ -189,33 +189,63 @@ TEST(RealMapOverride, DestinationChosenByHash)
     EXPECT_FALSE(Map::mapSpecificOverride->hasBackdoorNatural());
 }
 
-// The main choke and natural choke rules on real terrain, with the natural taken as the nearest
-// other base by ground (the gas test of the natural search needs the registry's resources).
-TEST_P(RealMapTest, MainAndNaturalChokes)
+// Every start location gets its natural (the nearest other base with gas, nearer to this main than
+// to any other), the main choke on the way there (a ramp where main and natural lie at different
+// heights) and the natural's own choke out to the rest of the map.
+TEST_P(RealMapTest, EveryStartLocationHasNaturalAndChokes)
 {
     auto map = MapTest::realMap(GetParam());
     if (!map) GTEST_SKIP() << "real maps not available";
     MapTest::GameFixture fixture(std::move(*map));
     fixture.initializeMap();
+    const auto ground = [](BWAPI::Position a, BWAPI::Position b) {
+        return PathFinding::getGroundDistance(1, a.x, a.y, b.x, b.y, BWAPI::UnitTypes::Protoss_Probe);
+    };
     for (const StartLocation &s : Map::startLocations)
     {
-        Base *natural = nullptr;
-        int best = INT_MAX;
-        for (Base *b : Map::bases)
+        ASSERT_NE(s.natural, nullptr) << s.main->depotTile;
+        EXPECT_FALSE(s.natural->isStartLocation()) << s.main->depotTile;
+        EXPECT_GT(s.natural->gasLeft, 0);
+        EXPECT_FALSE(s.natural->minerals.empty());
+        const int toNatural = ground(s.main->centre, s.natural->centre);
+        ASSERT_GT(toNatural, 0) << s.main->depotTile;
+        for (const StartLocation &other : Map::startLocations)
         {
-            if (b == s.main) continue;
-            const int d = PathFinding::getGroundDistance(1, s.main->centre.x, s.main->centre.y, b->centre.x, b->centre.y,
-                                                         BWAPI::UnitTypes::Protoss_Probe);
-            if (d != -1 && d < best) best = d, natural = b;
+            if (other.main != s.main) { EXPECT_LT(toNatural, ground(other.main->centre, s.natural->centre)) << s.main->depotTile; }
         }
-        ASSERT_NE(natural, nullptr) << s.main->depotTile;
-        Choke *mainChoke = Map::findMainChoke(s.main, natural);
-        ASSERT_NE(mainChoke, nullptr) << s.main->depotTile;
-        // Mains on a plateau leave it by their ramp.
-        if (std::string(GetParam()) == "FightingSpirit") EXPECT_TRUE(mainChoke->ramp) << s.main->depotTile;
-        EXPECT_LT(mainChoke->width, 128);
-        if (Choke *naturalChoke = Map::findNaturalChoke(s.main, natural, mainChoke)) EXPECT_NE(naturalChoke, mainChoke);
-        // The main choke is our own one once it is ours.
-        if (s.main == Map::getMyMain()) EXPECT_EQ(Map::findMainChoke(s.main, s.natural), s.mainChoke);
+
+        ASSERT_NE(s.mainChoke, nullptr) << s.main->depotTile;
+        const auto path = PathFinding::getChokePath(1, s.main->centre.x, s.main->centre.y, s.natural->centre.x,
+                                                    s.natural->centre.y, BWAPI::UnitTypes::Protoss_Dragoon);
+        EXPECT_NE(std::find(path.begin(), path.end(), s.mainChoke->chokePoint), path.end()) << s.main->depotTile;
+        const BWAPI::Game &game = fixture.view();
+        if (game.getGroundHeight(s.main->depotTile.x, s.main->depotTile.y) !=
+            game.getGroundHeight(s.natural->depotTile.x, s.natural->depotTile.y))
+        {
+            EXPECT_TRUE(s.mainChoke->ramp) << s.main->depotTile;
+        }
+
+        ASSERT_NE(s.naturalChoke, nullptr) << s.main->depotTile;
+        EXPECT_NE(s.naturalChoke, s.mainChoke);
+        const auto areas = s.naturalChoke->chokePoint->GetAreas();
+        EXPECT_TRUE(areas.first == s.natural->area || areas.second == s.natural->area) << s.main->depotTile;
+    }
+}
+
+// The maps whose mains sit on a plateau above their naturals leave them by a ramp.
+TEST(RealMapChokes, PlateauMainsLeaveByARamp)
+{
+    for (const char *name : {"CircuitBreaker", "Destination", "FightingSpirit", "Icarus", "LaMancha11", "NeoMoonGlaive", "Roadrunner"})
+    {
+        auto map = MapTest::realMap(name);
+        if (!map) GTEST_SKIP() << "real maps not available";
+        MapTest::GameFixture fixture(std::move(*map));
+        fixture.initializeMap();
+        for (const StartLocation &s : Map::startLocations)
+        {
+            ASSERT_NE(s.mainChoke, nullptr) << name;
+            EXPECT_TRUE(s.mainChoke->ramp) << name << " " << s.main->depotTile;
+            EXPECT_LT(s.mainChoke->width, 128) << name;
+        }
     }
 }
