@@ -88,7 +88,7 @@ namespace
         {
             for (int f = 0; f < limit; ++f)
             {
-                if (unit.gameUnit->getPosition().getApproxDistance(target) <= unsigned(near)) return f;
+                if (unit.gameUnit->getPosition().getApproxDistance(target) <= near) return f;
                 frame(unit, target);
             }
             return -1;
@@ -232,9 +232,34 @@ TEST_F(MovementTest, UnreachableTargetUnitGetsUnstuck)
     EXPECT_EQ(zealot->gameUnit->getLastCommand().getType(), UnitCommandTypes::Move);
 }
 
-TEST_F(MovementTest, DragoonCrossesFightingSpirit)
+namespace
 {
-    const std::filesystem::path folder = std::filesystem::path(KESTRIMBARD_SHARED_MAPS) / "FightingSpirit";
+    class RealMapMovement : public MovementTest, public testing::WithParamInterface<const char *>
+    {
+    };
+    const char *const realMaps[] = {"CircuitBreaker", "Destination", "ElectricCircuit", "EmpireoftheSun", "FightingSpirit",
+                                    "HeartbreakRidge", "Icarus", "LaMancha11", "NeoMoonGlaive", "Roadrunner"};
+
+    // A walkable spot near the point, searched outward tile by tile.
+    Position walkableNear(Position p)
+    {
+        for (int r = 0; r < 8; ++r)
+            for (int dy = -r; dy <= r; ++dy)
+                for (int dx = -r; dx <= r; ++dx)
+                {
+                    const TilePosition t(p.x / 32 + dx, p.y / 32 + dy);
+                    if (Walkability::isWalkable(t.x, t.y) && Walkability::clearance[size_t(Map::tileIndex(t.x, t.y))] >= 2)
+                        return Position(t.x * 32 + 16, t.y * 32 + 16);
+                }
+        return p;
+    }
+}
+
+// A Dragoon, a Zealot and a Probe, each sent from our main to the farthest other main, arrive along
+// their paths in about the path's length over their speed.
+TEST_P(RealMapMovement, GroundUnitsCrossTheMap)
+{
+    const std::filesystem::path folder = std::filesystem::path(KESTRIMBARD_SHARED_MAPS) / GetParam();
     if (!std::filesystem::exists(folder)) GTEST_SKIP() << "real maps not available";
     start(host::loadMapFolder(folder));
     Base *ours = Map::getMyMain();
@@ -245,17 +270,25 @@ TEST_F(MovementTest, DragoonCrossesFightingSpirit)
             other = b;
     ASSERT_NE(other, nullptr);
     // Beside our Nexus spot, toward the map centre.
-    const Position from = ours->centre + Position(ours->centre.x < Map::widthPixels / 2 ? 96 : -96, 0);
-    auto dragoon = mine(UnitTypes::Protoss_Dragoon, from);
-    const Position target = other->centre + Position(0, 96);
-    const int distance = PathFinding::getGroundDistance(from.x, from.y, target.x, target.y, UnitTypes::Protoss_Dragoon);
-    ASSERT_GT(distance, 0);
-    const int frames = travel(*dragoon, target, 4000, 64);
-    ASSERT_GE(frames, 0);
-    const double expected = distance / UnitTypes::Protoss_Dragoon.topSpeed();
-    EXPECT_LT(frames, expected * 1.25 + 48) << "expected about " << expected;
-    EXPECT_GT(frames, expected * 0.8) << "expected about " << expected;
+    const Position from = walkableNear(ours->centre + Position(ours->centre.x < Map::widthPixels / 2 ? 96 : -96, 0));
+    const Position target = walkableNear(other->centre + Position(0, 96));
+    for (UnitType type : {UnitTypes::Protoss_Dragoon, UnitTypes::Protoss_Zealot, UnitTypes::Protoss_Probe})
+    {
+        auto unit = mine(type, from);
+        const int distance = PathFinding::getGroundDistance(from.x, from.y, target.x, target.y, type);
+        ASSERT_GT(distance, 0) << type;
+        const double expected = distance / type.topSpeed();
+        const int frames = travel(*unit, target, int(expected * 2) + 200, 64);
+        ASSERT_GE(frames, 0) << type << " stopped at " << unit->gameUnit->getPosition() << ", expected about " << expected;
+        EXPECT_LT(frames, expected * 1.25 + 48) << type << " expected about " << expected;
+        EXPECT_GT(frames, expected * 0.8) << type << " expected about " << expected;
+        // Out of the way before it starts on the enemy's depot and ends the game.
+        game->killUnit(*game->hostUnit(unit->gameUnit));
+        game->refresh();
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Maps, RealMapMovement, testing::ValuesIn(realMaps));
 
 namespace
 {

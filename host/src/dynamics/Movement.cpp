@@ -1,5 +1,7 @@
 #include "World.h"
 
+#include "FinePath.h"
+
 #include <BWAPI/Player.h>
 
 #include <algorithm>
@@ -23,6 +25,7 @@ namespace host::dynamics
             const HostGame &game = world.game;
             const MapData &map = game.map();
             world.blocked.assign(std::size_t(map.width) * map.height, 0);
+            world.occupied.assign(std::size_t(map.width) * map.height, 0);
             for (int ty = 0; ty < map.height; ++ty)
             {
                 for (int tx = 0; tx < map.width; ++tx)
@@ -40,7 +43,7 @@ namespace host::dynamics
                 const TilePosition t = u.tilePosition();
                 for (int y = t.y; y < t.y + u.type.tileHeight(); ++y)
                     for (int x = t.x; x < t.x + u.type.tileWidth(); ++x)
-                        if (map.tileInside(x, y)) world.blocked[std::size_t(y) * map.width + x] = 1;
+                        if (map.tileInside(x, y)) world.blocked[std::size_t(y) * map.width + x] = world.occupied[std::size_t(y) * map.width + x] = 1;
             }
             world.blockedVersion = signature;
         }
@@ -206,7 +209,12 @@ namespace host::dynamics
             }
             // A goal found unreachable stays so until the buildings change.
             if (s.goal == s.failedGoal && s.failedVersion == world.blockedVersion) s.path.clear();
-            else s.path = findPath(world, u.position, s.goal);
+            else
+            {
+                s.path = findPath(world, u.position, s.goal);
+                // Passages narrower than the tile grid sees are searched cell by cell.
+                if (s.path.empty()) s.path = findFinePath(world.game.map(), world.occupied, u.type, u.position, s.goal);
+            }
             u.stuck = s.path.empty();
             if (u.stuck)
             {

@@ -73,7 +73,8 @@ namespace host::dynamics
         std::vector<UnitState> states; // by unit id
         std::deque<PendingCommand> pending;
         std::vector<BulletState> bulletStates; // by bullet id
-        std::vector<std::uint8_t> blocked; // tiles: 1 = closed to ground paths
+        std::vector<std::uint8_t> blocked;  // tiles: 1 = closed to ground paths
+        std::vector<std::uint8_t> occupied; // tiles: 1 = under a building or static neutral
         int blockedVersion = -1;           // signature of the buildings the grid was made for
         int frameLimit = 86400;
 

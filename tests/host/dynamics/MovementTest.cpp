@@ -81,3 +81,35 @@ TEST(Movement, GroundUnitsSentToOneSpotSpreadOut)
         for (std::size_t j = i + 1; j < zealots.size(); ++j)
             EXPECT_GE(zealots[i]->position.getDistance(zealots[j]->position), 18.0) << i << " and " << j;
 }
+
+// A gap of four walk cells (32 pixels) straddling a tile border closes both tiles to the tile grid;
+// units that fit through it find it cell by cell, a wider one is told it cannot get there.
+TEST(Movement, NarrowPassagesFoundCellByCell)
+{
+    MapBuilder builder(48, 20);
+    builder.room(0, 0, 48, 20).startLocation({2, 2}).startLocation({42, 2});
+    builder.blockWalk(88, 0, 8, 38).blockWalk(88, 42, 8, 38);
+    Scenario s(builder.build());
+    HostGame &game = s.game;
+    game.createBuilding(0, UT::Protoss_Nexus, {2, 2});
+    game.createBuilding(1, UT::Zerg_Hatchery, {42, 2});
+    const BWAPI::Position to(34 * 32, 10 * 32);
+    for (const auto type : {UT::Protoss_Probe, UT::Protoss_Zealot, UT::Zerg_Ultralisk})
+    {
+        SCOPED_TRACE(type.getName());
+        HostUnit &unit = game.createUnit(0, type, {12 * 32, 10 * 32});
+        ASSERT_TRUE(s.view(unit)->move(to));
+        const int frames = s.framesUntil([&] { return unit.position == to || unit.stuck; }, 600);
+        if (type == UT::Zerg_Ultralisk)
+        {
+            EXPECT_TRUE(unit.stuck);
+            EXPECT_LT(unit.position.x, 88 * 8);
+        }
+        else
+        {
+            EXPECT_EQ(unit.position, to);
+            EXPECT_NEAR(frames, (to.x - 12 * 32) / type.topSpeed(), 20);
+        }
+        game.killUnit(unit);
+    }
+}
