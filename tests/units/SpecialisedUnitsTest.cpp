@@ -267,6 +267,45 @@ TEST_F(SpecialisedUnitsTest, CorsairReactsToAnApproachingScourge)
     EXPECT_LE(last.getTargetPosition().getApproxDistance(corsair->position), 16u);
 }
 
+// A Mutalisk flying off out of range is chased with a lead point far ahead on its line, so the
+// Corsair keeps accelerating instead of braking on a near target.
+TEST_F(SpecialisedUnitsTest, CorsairChasesAFleeingMutaliskWithALeadPoint)
+{
+    auto corsair = mine(UnitTypes::Protoss_Corsair, {20 * 32, 20 * 32});
+    auto mutalisk = theirs(UnitTypes::Zerg_Mutalisk, {20 * 32 + 250, 20 * 32});
+    game->unitView(1, game->unit(mutalisk->gameUnit->getID()))->move(Position(60 * 32, 20 * 32));
+    for (int i = 0; i < 6; ++i)
+    {
+        advance();
+        updateRecords();
+    }
+    corsair->attack(mutalisk, {{corsair, mutalisk}});
+    const UnitCommand last = corsair->gameUnit->getLastCommand();
+    ASSERT_EQ(last.getType(), UnitCommandTypes::Move);
+    const Position lead = last.getTargetPosition() - corsair->position;
+    EXPECT_NEAR(lead.getLength(), 323, 8);
+    EXPECT_GT(lead.x, 300) << "ahead on the Mutalisk's line";
+}
+
+// Attack after attack, an Overlord drifting past is shot down.
+TEST_F(SpecialisedUnitsTest, CorsairShootsDownAnOverlord)
+{
+    auto corsair = mine(UnitTypes::Protoss_Corsair, {20 * 32, 20 * 32});
+    auto overlord = theirs(UnitTypes::Zerg_Overlord, {20 * 32 + 200, 20 * 32 + 100});
+    game->unitView(1, game->unit(overlord->gameUnit->getID()))->move(Position(40 * 32, 40 * 32));
+    int frames = 0;
+    for (; frames < 1200 && overlord->gameUnit->exists(); ++frames)
+    {
+        updateRecords();
+        if (corsair->isReady()) corsair->attack(overlord, {{corsair, overlord}});
+        corsair->issueMoveOrders();
+        advance();
+    }
+    // 200 hit points at 5 a shot: forty shots. The host brakes a Corsair on its short kiting moves
+    // sooner than the command predictions expect, so some attacks land just out of range.
+    EXPECT_FALSE(overlord->gameUnit->exists()) << "still flying after " << frames << " frames";
+}
+
 // Against a Bunker that outranges it, a Dragoon with its weapon ready that is still out of range
 // but will be in range once the command lands is stopped rather than sent in.
 TEST_F(SpecialisedUnitsTest, DragoonIsNotSentUnderAnOutrangingBunker)
