@@ -1,11 +1,12 @@
 #include "FinePath.h"
 
+#include "GridSearch.h"
+
 #include "host/MapData.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <queue>
 
 namespace host::dynamics
 {
@@ -103,52 +104,10 @@ namespace host::dynamics
         const int goal = nearestOpen(grid, to.x / cell, to.y / cell, 8);
         if (start < 0 || goal < 0) return {};
 
-        const std::size_t cells = std::size_t(w) * std::size_t(map.walkHeight());
-        std::vector<float> cost(cells, 1e30f);
-        std::vector<int> parent(cells, -1);
-        using Entry = std::pair<float, int>;
-        std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> open;
-        const int gx = goal % w, gy = goal / w;
-        auto heuristic = [&](int i) {
-            const int dx = std::abs(i % w - gx), dy = std::abs(i / w - gy);
-            return float(std::max(dx, dy)) + 0.4142f * float(std::min(dx, dy));
-        };
-        cost[std::size_t(start)] = 0;
-        open.push({heuristic(start), start});
-        bool found = false;
-        for (int expansions = 0; !open.empty() && expansions < maxExpansions; ++expansions)
-        {
-            const auto [f, i] = open.top();
-            open.pop();
-            if (i == goal)
-            {
-                found = true;
-                break;
-            }
-            const float g = cost[std::size_t(i)];
-            if (f - heuristic(i) > g + 1e-3f) continue;
-            const int x = i % w, y = i / w;
-            for (int dy = -1; dy <= 1; ++dy)
-                for (int dx = -1; dx <= 1; ++dx)
-                {
-                    if ((dx == 0 && dy == 0) || !grid.open(x + dx, y + dy)) continue;
-                    if (dx != 0 && dy != 0 && (!grid.open(x + dx, y) || !grid.open(x, y + dy))) continue;
-                    const int n = (y + dy) * w + x + dx;
-                    const float step = (dx != 0 && dy != 0) ? 1.4142f : 1.0f;
-                    if (g + step < cost[std::size_t(n)])
-                    {
-                        cost[std::size_t(n)] = g + step;
-                        parent[std::size_t(n)] = i;
-                        open.push({g + step + heuristic(n), n});
-                    }
-                }
-        }
-        if (!found) return {};
-
+        const auto chain = searchGrid(w, map.walkHeight(), start, goal, [&](int x, int y) { return grid.open(x, y); }, maxExpansions);
+        if (chain.empty() && start != goal) return {};
         std::vector<Position> cellsOnPath;
-        for (int i = goal; i != start && i >= 0; i = parent[std::size_t(i)])
-            cellsOnPath.push_back(Position(i % w * cell + cell / 2, i / w * cell + cell / 2));
-        std::reverse(cellsOnPath.begin(), cellsOnPath.end());
+        for (int i : chain) cellsOnPath.push_back(Position(i % w * cell + cell / 2, i / w * cell + cell / 2));
         if (cellsOnPath.empty() || grid.straight(cellsOnPath.back(), to)) cellsOnPath.push_back(to);
         // Keep only the turns.
         std::vector<Position> path;

@@ -1,6 +1,7 @@
 #include "World.h"
 
 #include "FinePath.h"
+#include "GridSearch.h"
 
 #include <BWAPI/Player.h>
 
@@ -116,54 +117,10 @@ namespace host::dynamics
                 if (best < 0) return {};
                 goal = best;
             }
-            std::vector<float> cost(std::size_t(w) * h, 1e30f);
-            std::vector<int> parent(std::size_t(w) * h, -1);
-            using Entry = std::pair<float, int>;
-            std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> open;
-            const int gx = goal % w, gy = goal / w;
-            auto heuristic = [&](int i) {
-                const int dx = std::abs(i % w - gx), dy = std::abs(i / w - gy);
-                return float(std::max(dx, dy)) + 0.4142f * float(std::min(dx, dy));
-            };
-            cost[std::size_t(start)] = 0;
-            open.push({heuristic(start), start});
-            bool found = false;
-            while (!open.empty())
-            {
-                const auto [f, i] = open.top();
-                open.pop();
-                if (i == goal)
-                {
-                    found = true;
-                    break;
-                }
-                const float g = cost[std::size_t(i)];
-                if (f - heuristic(i) > g + 1e-3f) continue;
-                const int x = i % w, y = i / w;
-                for (int dy = -1; dy <= 1; ++dy)
-                {
-                    for (int dx = -1; dx <= 1; ++dx)
-                    {
-                        if (dx == 0 && dy == 0) continue;
-                        const int nx = x + dx, ny = y + dy;
-                        if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
-                        const int n = ny * w + nx;
-                        if (n != goal && isBlocked(world, nx, ny)) continue;
-                        if (dx != 0 && dy != 0 && (isBlocked(world, x + dx, y) || isBlocked(world, x, y + dy))) continue;
-                        const float step = (dx != 0 && dy != 0) ? 1.4142f : 1.0f;
-                        if (g + step < cost[std::size_t(n)])
-                        {
-                            cost[std::size_t(n)] = g + step;
-                            parent[std::size_t(n)] = i;
-                            open.push({g + step + heuristic(n), n});
-                        }
-                    }
-                }
-            }
-            if (!found) return {};
+            const auto chain = searchGrid(w, h, start, goal, [&](int x, int y) { return !isBlocked(world, x, y); });
+            if (chain.empty() && start != goal) return {};
             std::vector<Position> tiles;
-            for (int i = goal; i != start && i >= 0; i = parent[std::size_t(i)]) tiles.push_back(Position(i % w * tile + 16, i / w * tile + 16));
-            std::reverse(tiles.begin(), tiles.end());
+            for (int i : chain) tiles.push_back(Position(i % w * tile + 16, i / w * tile + 16));
             if (tiles.empty()) return {to};
             if (goal == (to.y / tile) * w + to.x / tile) tiles.back() = to;
             else tiles.push_back(to);
