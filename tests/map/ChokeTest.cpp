@@ -106,7 +106,9 @@ TEST(Choke, RampBetweenHeights)
         if (!choke->ramp) continue;
         found = true;
         if (choke->analysed && choke->highGroundTile != BWAPI::TilePositions::Invalid)
+        {
             EXPECT_EQ(fixture.view().getGroundHeight(choke->highGroundTile), host::GroundLevel::High);
+        }
     }
     EXPECT_TRUE(found);
 }

@@ -39,6 +39,20 @@ namespace MapTest
         Map::update();
     }
 
+    host::MapBuilder alchemistTwoMains()
+    {
+        host::MapBuilder b(64, 64);
+        b.room(1, 1, 20, 20, host::GroundLevel::High).ramp(21, 8, 6, 3, host::GroundLevel::Low, host::GroundLevel::High,
+                                                            host::MapBuilder::Side::Left);
+        b.room(27, 1, 36, 62).room(1, 43, 20, 20, host::GroundLevel::High);
+        b.ramp(21, 50, 6, 3, host::GroundLevel::Low, host::GroundLevel::High, host::MapBuilder::Side::Left);
+        b.base({6, 6}, host::MapBuilder::Side::Left, host::MapBuilder::Side::Top);
+        b.base({6, 50}, host::MapBuilder::Side::Left, host::MapBuilder::Side::Bottom);
+        b.startLocation({6, 6}).startLocation({6, 50});
+        b.hash("8000dc6116e405ab878c14bb0f0cde8efa4d640c");
+        return b;
+    }
+
     std::optional<host::MapData> realMap(const std::string &name)
     {
         const std::filesystem::path folder = std::filesystem::path(KESTRIMBARD_SHARED_MAPS) / name;

@@ -33,6 +33,10 @@ namespace MapTest
         std::unique_ptr<host::HostGame> game;
     };
 
+    // Alchemist's two-start layout in small: two high mains at (6, 6) and (6, 50), each with a ramp
+    // down into a low room east of them, their bases laid and the map's hash set.
+    host::MapBuilder alchemistTwoMains();
+
     // The real map folder, or nothing when the maps are not available.
     std::optional<host::MapData> realMap(const std::string &name);
 }

@@ -291,20 +291,13 @@ TEST(MapSpecificOverride, FortressBlocksMineralWalls)
 // back door), theirs among the bases reached through their ramp.
 TEST(MapSpecificOverride, AlchemistNaturalsBehindAndBeyondTheRamps)
 {
-    host::MapBuilder b(64, 64);
-    b.room(1, 1, 20, 20, host::GroundLevel::High).ramp(21, 8, 6, 3, host::GroundLevel::Low, host::GroundLevel::High,
-                                                        host::MapBuilder::Side::Left);
-    b.room(27, 1, 36, 62).room(1, 43, 20, 20, host::GroundLevel::High);
-    b.ramp(21, 50, 6, 3, host::GroundLevel::Low, host::GroundLevel::High, host::MapBuilder::Side::Left);
+    host::MapBuilder b = MapTest::alchemistTwoMains();
     // The back door: a high room reached from our main through a narrow level passage.
     b.corridor({10, 20}, {10, 24}, 3, host::GroundLevel::High).room(1, 24, 16, 14, host::GroundLevel::High);
-    b.base({6, 6}, host::MapBuilder::Side::Left, host::MapBuilder::Side::Top);
-    b.base({6, 50}, host::MapBuilder::Side::Left, host::MapBuilder::Side::Bottom);
     b.base({8, 28}, host::MapBuilder::Side::Left, host::MapBuilder::Side::Bottom);
     b.base({44, 8}, host::MapBuilder::Side::Right, host::MapBuilder::Side::Top);
     b.base({44, 50}, host::MapBuilder::Side::Right, host::MapBuilder::Side::Bottom);
-    b.startLocation({6, 6}).startLocation({6, 50});
-    b.hash("9e5770c62b523042e8af590c8dc267e6c12637fc");
+    b.hash("9e5770c62b523042e8af590c8dc267e6c12637fc");   // the map's other version
     MapTest::GameFixture fixture(b.build(), 2, 0);
     fixture.host().revealAll(0);
     fixture.initializeMap();
