@@ -4,7 +4,14 @@ namespace BuildingPlacement
 {
     bool dirty = false;
 
-    void initialize() {}
+    namespace
+    {
+        WallLayout wall;
+    }
+
+    WallLayout &getWall() { return wall; }
+
+    void initialize() { wall = WallLayout{}; }
 
     void update() {}
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "placement/WallLayout.h"
+
 // Where buildings go: block layouts over the bases and the sorted lists of build locations.
 namespace BuildingPlacement
 {
@@ -12,4 +14,7 @@ namespace BuildingPlacement
     extern bool dirty;
     // Re-chooses the cannon spot that covers our main choke.
     void updateMainChokeCannon();
+
+    // The current natural wall plan; empty until a wall is planned.
+    WallLayout &getWall();
 }

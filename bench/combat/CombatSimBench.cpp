@@ -1,0 +1,51 @@
+#include "combat/CombatSim.h"
+#include "combat/CombatSimClock.h"
+#include "combat/SimBattle.h"
+#include "SimUnitOfType.h"
+
+#include <BWAPI/UnitType.h>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+
+namespace
+{
+    using namespace BWAPI;
+
+    std::int64_t frozenClock() { return 0; }
+
+    // Zealots and Dragoons against Zerglings and Hydralisks, 30 a side, starting 600 pixels apart.
+    void fillSides(SimBattle &battle)
+    {
+        battle.clear();
+        int id = 1;
+        for (int i = 0; i < 30; ++i)
+        {
+            const int x = 1000 + (i % 6) * 24, y = 1000 + (i / 6) * 24;
+            battle.place(simUnitOf(i % 2 ? UnitTypes::Protoss_Dragoon : UnitTypes::Protoss_Zealot, x, y, id++), 1);
+        }
+        for (int i = 0; i < 30; ++i)
+        {
+            const int x = 1600 + (i % 6) * 24, y = 1000 + (i / 6) * 24;
+            battle.place(simUnitOf(i % 3 ? UnitTypes::Zerg_Zergling : UnitTypes::Zerg_Hydralisk, x, y, id++), 2);
+        }
+    }
+
+    void BM_Simulate30Against30(benchmark::State &state)
+    {
+        CombatSimClock::setSource(&frozenClock);
+        SimBattle battle;
+        battle.resize(128, 128);
+        for (auto _ : state)
+        {
+            state.PauseTiming();
+            fillSides(battle);
+            state.ResumeTiming();
+            benchmark::DoNotOptimize(CombatSim::simulateFrames(battle, 288));
+        }
+        state.counters["survivors"] = double(battle.units(1).size() + battle.units(2).size());
+        CombatSimClock::setSource(nullptr);
+    }
+    BENCHMARK(BM_Simulate30Against30)->Unit(benchmark::kMicrosecond);
+}

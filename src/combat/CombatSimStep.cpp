@@ -1,0 +1,525 @@
+#include "combat/CombatSimClock.h"
+#include "combat/SimBattle.h"
+#include "shell/Geo.h"
+
+#include <BWAPI/DamageType.h>
+#include <BWAPI/Race.h>
+#include <BWAPI/UnitSizeType.h>
+#include <BWAPI/UnitType.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace CombatSim
+{
+    namespace
+    {
+        namespace Types = BWAPI::UnitTypes::Enum;
+
+        constexpr long long noDistance = 2147483647;
+
+        long long squaredDistance(int ax, int ay, int bx, int by)
+        {
+            const long long dx = ax - bx;
+            const long long dy = ay - by;
+            return dx * dx + dy * dy;
+        }
+        long long squaredDistance(const SimUnit &a, const SimUnit &b) { return squaredDistance(a.x, a.y, b.x, b.y); }
+        long long squaredDistance(const SimUnit &a, BWAPI::Position p) { return squaredDistance(a.x, a.y, p.x, p.y); }
+
+        // What a unit fights with against a target of one layer; nothing flies with a minimum range.
+        struct Weapon
+        {
+            int damage;
+            int damageType;
+            int cooldown;
+            int maxRange;
+            int minRange;
+            long long maxRangeSquared;
+            long long minRangeSquared;
+        };
+
+        Weapon weaponAgainst(const SimUnit &u, bool flyingTarget)
+        {
+            if (flyingTarget)
+                return {u.airDamage, u.airDamageType, u.airCooldown, u.airMaxRange, 0, u.airMaxRangeSquared,
+                        u.airMinRangeSquared};
+            return {u.groundDamage,   u.groundDamageType,      u.groundCooldown,       u.groundMaxRange,
+                    u.groundMinRange, u.groundMaxRangeSquared, u.groundMinRangeSquared};
+        }
+
+        int edgeGap(const SimUnit &a, const SimUnit &b)
+        {
+            return Geo::edgeToEdgeDistance(BWAPI::UnitType(a.unitType), a.x, a.y, BWAPI::UnitType(b.unitType), b.x, b.y);
+        }
+
+        bool inRange(const SimUnit &a, const SimUnit &b, int minRange, int maxRange)
+        {
+            const int g = edgeGap(a, b);
+            return minRange <= g && g <= maxRange;
+        }
+
+        // The range test's gap rule between a unit's footprint and a point.
+        int gapToPoint(const SimUnit &u, BWAPI::Position w)
+        {
+            const Geo::UnitDimensions &d = Geo::dimensions(BWAPI::UnitType(u.unitType));
+            const int left = u.x - d.left, right = u.x + d.right, top = u.y - d.up, bottom = u.y + d.down;
+            const int gx = std::max({0, left - w.x - 1, w.x - right - 1});
+            const int gy = std::max({0, top - w.y - 1, w.y - bottom - 1});
+            return int(Geo::approxDistance(gx, gy));
+        }
+
+        bool isSuicideUnit(int type)
+        {
+            return type == Types::Terran_Vulture_Spider_Mine || type == Types::Zerg_Scourge ||
+                   type == Types::Zerg_Infested_Terran || type == Types::Protoss_Scarab;
+        }
+
+        class FrameStep
+        {
+        public:
+            explicit FrameStep(SimBattle &battle) : battle(battle), choke(battle.throughChoke()) {}
+
+            void run()
+            {
+                actSide(1);
+                actSide(2);
+                tidySide(1);
+                tidySide(2);
+            }
+
+        private:
+            SimBattle &battle;
+            const bool choke;
+
+            int label(const SimUnit &u) const { return battle.label(u.cell); }
+
+            // Ground units keep to the map and never crowd a cell of their side above 12.
+            void occupancyMove(SimUnit &u, int nx, int ny)
+            {
+                if (u.flying)
+                {
+                    u.x = nx;
+                    u.y = ny;
+                    u.cell = battle.cellOf(nx, ny); // a flyer weighs nothing, its cell only gives its label
+                    return;
+                }
+                nx = std::clamp(nx, 0, battle.mapWidth * 32 - 1);
+                ny = std::clamp(ny, 0, battle.mapHeight * 32 - 1);
+                const int c = battle.cellOf(nx, ny);
+                if (c != u.cell)
+                {
+                    auto &grid = battle.grid(u.side);
+                    if (std::size_t(c) >= grid.size() || std::size_t(u.cell) >= grid.size()) return;
+                    if (grid[c] + u.cellWeight > 12) return;
+                    grid[u.cell] = std::uint8_t(std::max(0, grid[u.cell] - u.cellWeight));
+                    grid[c] = std::uint8_t(grid[c] + u.cellWeight);
+                    u.cell = c;
+                }
+                u.x = nx;
+                u.y = ny;
+            }
+
+            // The position one step of the unit's speed along (dx, dy); none for a null vector.
+            static bool stepAlong(const SimUnit &u, long long dx, long long dy, int &nx, int &ny)
+            {
+                const long long lengthSquared = dx * dx + dy * dy;
+                if (lengthSquared < 1) return false;
+                const float s = u.speed / std::sqrt(float(lengthSquared));
+                nx = u.x + int(float(dx) * s);
+                ny = u.y + int(float(dy) * s);
+                return true;
+            }
+
+            void stepToward(SimUnit &u, int tx, int ty)
+            {
+                int nx, ny;
+                if (stepAlong(u, (long long)tx - u.x, (long long)ty - u.y, nx, ny)) occupancyMove(u, nx, ny);
+            }
+
+            void stepAway(SimUnit &u, int tx, int ty)
+            {
+                int nx, ny;
+                if (stepAlong(u, (long long)u.x - tx, (long long)u.y - ty, nx, ny)) occupancyMove(u, nx, ny);
+            }
+
+            // Through a choke, a ground unit heads for the waypoint between its label and the goal's.
+            void walkToward(SimUnit &u, int x, int y, int cell)
+            {
+                const int goalLabel = battle.label(cell);
+                if (choke && !u.flying && label(u) != goalLabel)
+                {
+                    const BWAPI::Position w = battle.waypoint(label(u) - goalLabel);
+                    stepToward(u, w.x, w.y);
+                }
+                else
+                    stepToward(u, x, y);
+            }
+
+            // The holding side waits at its weapon range from the choke end it guards.
+            void hold(SimUnit &u, const SimUnit &t, const Weapon &weapon)
+            {
+                const int d = label(u) - label(t);
+                if (label(u) != 0)
+                {
+                    const BWAPI::Position w = battle.waypoint(d);
+                    if (gapToPoint(u, w) < weapon.maxRange)
+                        stepAway(u, w.x, w.y);
+                    else
+                        stepToward(u, w.x, w.y);
+                }
+                else
+                {
+                    const BWAPI::Position dir = battle.direction(d);
+                    stepToward(u, u.x + dir.x, u.y + dir.y);
+                }
+            }
+
+            long long targetDistance(const SimUnit &u, const SimUnit &e) const
+            {
+                if (!choke || u.flying || label(u) == label(e)) return squaredDistance(u, e);
+                const int d = label(u) - label(e);
+                const BWAPI::Position mine = battle.waypoint(d);
+                const BWAPI::Position theirs = battle.waypoint(-d);
+                return squaredDistance(u, mine) + squaredDistance(e, theirs) +
+                       squaredDistance(mine.x, mine.y, theirs.x, theirs.y);
+            }
+
+            void splash(const SimUnit &tank, const SimUnit &target, std::vector<SimUnit> &units)
+            {
+                for (auto &q : units)
+                {
+                    if (q.flying || &q == &target) continue;
+                    const long long s = squaredDistance(q, BWAPI::Position(target.x, target.y));
+                    int damage = 0;
+                    if (s <= 403)
+                        damage = tank.groundDamage;
+                    else if (s <= 2503)
+                        damage = tank.groundDamage >> 1;
+                    else if (s <= 6403)
+                        damage = tank.groundDamage >> 2;
+                    else
+                        continue;
+                    applyDamage(q, damage, tank.groundDamageType, tank);
+                }
+            }
+
+            void simulateUnit(SimUnit &u, int side)
+            {
+                auto &others = battle.units(3 - side);
+
+                bool kiting = false;
+                if (u.cooldown > 0)
+                {
+                    if (u.unitType == Types::Terran_Vulture || (u.unitType == Types::Protoss_Dragoon && u.cooldown <= 20))
+                        kiting = true;
+                    else
+                        return;
+                }
+                if (u.groundDamage == 0 && u.airDamage == 0) return;
+
+                SimUnit *t = nullptr;
+                long long dT = noDistance;
+                if (u.targetId != 0)
+                {
+                    for (auto &e : others)
+                        if (e.health > 0 && e.unitId == u.targetId)
+                        {
+                            t = &e;
+                            break;
+                        }
+                    if (!t) u.targetId = 0;
+                }
+                if (t)
+                {
+                    dT = squaredDistance(u, *t);
+                    if (dT < u.groundMinRangeSquared) u.targetId = 0;
+                }
+
+                if (!t || !(dT <= weaponAgainst(u, t->flying).maxRangeSquared || kiting))
+                {
+                    SimUnit *c = t;
+                    long long dC = dT;
+                    for (auto &e : others)
+                    {
+                        if (e.health <= 0 || e.untargetable || &e == t) continue;
+                        const Weapon w = weaponAgainst(u, e.flying);
+                        if (w.damage <= 0) continue;
+                        const long long de = targetDistance(u, e);
+                        if (de < dC && de >= w.minRangeSquared)
+                        {
+                            c = &e;
+                            dC = de;
+                        }
+                    }
+                    if (!(t && dC > weaponAgainst(u, c->flying).maxRangeSquared))
+                    {
+                        t = c;
+                        dT = dC;
+                        if (c) u.targetId = c->unitId;
+                    }
+                }
+
+                if (!t)
+                {
+                    if (!choke)
+                        stepToward(u, u.moveX, u.moveY);
+                    else if (side == 1)
+                        walkToward(u, u.moveX, u.moveY, u.moveCell);
+                    return;
+                }
+
+                const Weapon weapon = weaponAgainst(u, t->flying);
+                if (kiting)
+                {
+                    kite(u, *t, weapon, side);
+                    return;
+                }
+
+                if (double(dT) <= double(u.speedSquared) && (u.x != t->x || u.y != t->y))
+                {
+                    occupancyMove(u, t->x, t->y);
+                    dT = 0;
+                }
+                if (inRange(u, *t, weapon.minRange, weapon.maxRange))
+                {
+                    applyDamage(*t, weapon.damage, weapon.damageType, u);
+                    if (u.unitType == Types::Terran_Siege_Tank_Siege_Mode && !t->flying)
+                    {
+                        splash(u, *t, others);
+                        splash(u, *t, battle.units(side));
+                    }
+                    u.cooldown = weapon.cooldown;
+                    return;
+                }
+                if (dT >= 1 && u.speed >= 1.0f) approach(u, *t, side);
+            }
+
+            void kite(SimUnit &u, const SimUnit &t, const Weapon &weapon, int side)
+            {
+                if (choke && side == 2 && label(u) != label(t))
+                {
+                    hold(u, t, weapon);
+                    return;
+                }
+                if (choke && side == 1 && label(u) == 0)
+                {
+                    walkToward(u, t.x, t.y, t.cell);
+                    return;
+                }
+                if (inRange(u, t, weapon.minRange, weapon.maxRange) && t.unitType != Types::Terran_Siege_Tank_Siege_Mode)
+                {
+                    const int theirRange = u.flying ? t.airMaxRange : t.groundMaxRange;
+                    if (u.cooldown < 2 || theirRange >= weapon.maxRange) return;
+                    stepAway(u, t.x, t.y);
+                }
+                else if (choke)
+                    walkToward(u, t.x, t.y, t.cell);
+                else
+                    stepToward(u, t.x, t.y);
+            }
+
+            void approach(SimUnit &u, const SimUnit &t, int side)
+            {
+                if (!choke)
+                {
+                    stepToward(u, t.x, t.y);
+                    return;
+                }
+                if (side == 2 && label(u) != label(t))
+                {
+                    const int d = label(u) - label(t);
+                    const Weapon theirs = weaponAgainst(t, u.flying);
+                    const bool theyReach = inRange(t, u, theirs.minRange, theirs.maxRange);
+                    if (!theyReach && squaredDistance(t, battle.waypoint(d)) >= 1024)
+                    {
+                        hold(u, t, weaponAgainst(u, t.flying));
+                        return;
+                    }
+                }
+                walkToward(u, t.x, t.y, t.cell);
+            }
+
+            // Returns whether the unit struck (and so leaves its side).
+            bool suicideStep(SimUnit &u, int side)
+            {
+                auto &others = battle.units(3 - side);
+                SimUnit *victim = nullptr;
+                long long best = 0;
+                for (auto &e : others)
+                {
+                    const long long de = squaredDistance(u, e);
+                    const bool counts = e.flying ? u.airDamage > 0 && de >= u.airMinRangeSquared
+                                                 : u.groundDamage > 0 && de >= u.groundMinRangeSquared;
+                    if (counts && (!victim || de < best))
+                    {
+                        victim = &e;
+                        best = de;
+                    }
+                }
+                if (!victim) return false;
+
+                const int g = edgeGap(u, *victim);
+                if (g > u.groundMaxRange)
+                {
+                    if (double(best) <= double(u.speedSquared)) return false;
+                    if (u.unitType == Types::Terran_Vulture_Spider_Mine && g > 96) return false;
+                    int nx, ny;
+                    if (stepAlong(u, (long long)victim->x - u.x, (long long)victim->y - u.y, nx, ny))
+                    {
+                        u.x = nx;
+                        u.y = ny;
+                    }
+                    return false;
+                }
+                const Weapon weapon = weaponAgainst(u, victim->flying);
+                applyDamage(*victim, weapon.damage, weapon.damageType, u);
+                return true;
+            }
+
+            void medicStep(SimUnit &medic, int side)
+            {
+                SimUnit *patient = nullptr;
+                long long best = 0;
+                for (auto &q : battle.units(side))
+                {
+                    if (!q.organic || q.health >= q.maxHealth || q.healedThisFrame) continue;
+                    const long long dq = squaredDistance(medic, q);
+                    if (!patient || dq < best)
+                    {
+                        patient = &q;
+                        best = dq;
+                    }
+                }
+                if (!patient) return;
+                medic.x = patient->x;
+                medic.y = patient->y;
+                patient->health = std::min(patient->health + 150, patient->maxHealth);
+                patient->healedThisFrame = true;
+            }
+
+            void forgetTarget(int side, int unitId)
+            {
+                for (auto &o : battle.units(side))
+                    if (o.targetId == unitId) o.targetId = 0;
+            }
+
+            void actSide(int side)
+            {
+                auto &units = battle.units(side);
+                for (std::size_t i = 0; i < units.size();)
+                {
+                    SimUnit &u = units[i];
+                    if (u.health <= 0)
+                    {
+                        ++i;
+                        continue;
+                    }
+                    if (isSuicideUnit(u.unitType))
+                    {
+                        if (suicideStep(u, side))
+                        {
+                            const int id = u.unitId;
+                            units.erase(units.begin() + std::ptrdiff_t(i));
+                            forgetTarget(3 - side, id);
+                            continue;
+                        }
+                    }
+                    else if (u.unitType == Types::Terran_Medic)
+                        medicStep(u, side);
+                    else
+                        simulateUnit(u, side);
+                    ++i;
+                }
+            }
+
+            static void regenerate(SimUnit &u)
+            {
+                const BWAPI::UnitType type(u.unitType);
+                if (type.getRace() == BWAPI::Races::Zerg)
+                {
+                    if (u.unitType == Types::Zerg_Larva || u.unitType == Types::Zerg_Egg || u.unitType == Types::Zerg_Lurker_Egg)
+                        return;
+                    if (u.health < u.maxHealth) u.health = std::min(u.health + 4, u.maxHealth);
+                }
+                else if (type.getRace() == BWAPI::Races::Protoss)
+                {
+                    if (u.shields < u.maxShields) u.shields = std::min(u.shields + 7, u.maxShields);
+                }
+            }
+
+            void tidySide(int side)
+            {
+                auto &units = battle.units(side);
+                std::vector<int> dead;
+                for (auto &u : units)
+                {
+                    if (u.health > 0)
+                    {
+                        if (u.cooldown > 0) --u.cooldown;
+                        u.healedThisFrame = false;
+                        regenerate(u);
+                    }
+                    else
+                        dead.push_back(u.unitId);
+                }
+                if (dead.empty()) return;
+                std::erase_if(units, [](const SimUnit &u) { return u.health <= 0; });
+                for (int id : dead) forgetTarget(3 - side, id);
+            }
+        };
+    }
+
+    void applyDamage(SimUnit &t, int damage, int damageType, const SimUnit &a)
+    {
+        int x = damage * 256;
+        if (!t.flying && !a.flying && a.groundMaxRange > 32 && t.groundHeight != -1 && a.groundHeight != -1 &&
+            a.groundHeight < t.groundHeight)
+            x >>= 1;
+
+        if (t.shields - x >= 1)
+        {
+            t.shields -= x;
+            return;
+        }
+        if (t.shields > 0)
+        {
+            x -= t.shields;
+            t.shields = 0;
+            if (x == 0) return;
+        }
+
+        x -= t.armor * 256;
+        if (damageType == BWAPI::DamageTypes::Enum::Concussive)
+        {
+            if (t.unitSize == BWAPI::UnitSizeTypes::Enum::Large)
+                x /= 4;
+            else if (t.unitSize == BWAPI::UnitSizeTypes::Enum::Medium)
+                x /= 2;
+        }
+        else if (damageType == BWAPI::DamageTypes::Enum::Explosive)
+        {
+            if (t.unitSize == BWAPI::UnitSizeTypes::Enum::Small)
+                x /= 2;
+            else if (t.unitSize == BWAPI::UnitSizeTypes::Enum::Medium)
+                x = x * 3 / 4;
+        }
+        t.health -= x > 128 ? x : 128;
+    }
+
+    void simulateFrame(SimBattle &battle) { FrameStep(battle).run(); }
+
+    int simulateFrames(SimBattle &battle, int frameBudget)
+    {
+        if (frameBudget <= 0) return 0;
+        const std::int64_t start = CombatSimClock::nowNanos();
+        int counted = 0;
+        while (true)
+        {
+            if (!battle.units(1).empty() && !battle.units(2).empty()) simulateFrame(battle);
+            if (++counted >= frameBudget) break;
+            if (CombatSimClock::nowNanos() - start >= timeLimitNanos) break;
+        }
+        return counted;
+    }
+}

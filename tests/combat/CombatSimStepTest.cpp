@@ -1,0 +1,508 @@
+#include "SimTestSupport.h"
+
+#include <BWAPI/DamageType.h>
+#include <BWAPI/UnitSizeType.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+    using namespace BWAPI;
+    namespace U = UnitTypes;
+
+    // ---- damage of one hit ----
+
+    struct DamageCase
+    {
+        std::string name;
+        int damage;
+        int damageType;
+        int targetSize;
+        int armor;
+        int shields;
+        int attackerRange;
+        int attackerHeight;
+        int targetHeight;
+        bool attackerFlies;
+        int expectedShields;
+        int expectedHullLoss;
+    };
+
+    class ApplyDamageTest : public ::testing::TestWithParam<DamageCase>
+    {
+    };
+
+    TEST_P(ApplyDamageTest, ShieldsThenArmourThenSize)
+    {
+        const DamageCase &c = GetParam();
+        SimUnit target;
+        target.health = target.maxHealth = 100 * 256;
+        target.shields = c.shields;
+        target.armor = c.armor;
+        target.unitSize = c.targetSize;
+        target.groundHeight = c.targetHeight;
+        SimUnit attacker;
+        attacker.groundMaxRange = c.attackerRange;
+        attacker.groundHeight = c.attackerHeight;
+        attacker.flying = c.attackerFlies;
+
+        CombatSim::applyDamage(target, c.damage, c.damageType, attacker);
+        EXPECT_EQ(target.shields, c.expectedShields);
+        EXPECT_EQ(100 * 256 - target.health, c.expectedHullLoss);
+    }
+
+    constexpr int Normal = DamageTypes::Enum::Normal;
+    constexpr int Concussive = DamageTypes::Enum::Concussive;
+    constexpr int Explosive = DamageTypes::Enum::Explosive;
+    constexpr int Small = UnitSizeTypes::Enum::Small;
+    constexpr int Medium = UnitSizeTypes::Enum::Medium;
+    constexpr int Large = UnitSizeTypes::Enum::Large;
+
+    INSTANTIATE_TEST_SUITE_P(
+        Hits, ApplyDamageTest,
+        ::testing::Values(
+            // name, damage, type, size, armour, shields, range, heights (attacker, target), flies, shields after, hull loss
+            DamageCase{"ShieldsBreakThenArmour", 16, Normal, Small, 1, 512, 15, 0, 0, false, 0, 13 * 256},
+            DamageCase{"ArmourLeavesTheFloor", 5, Normal, Small, 5, 0, 15, 0, 0, false, 0, 128},
+            DamageCase{"ShieldsKeepAtLeastOne", 16, Normal, Small, 1, 4097, 15, 0, 0, false, 1, 0},
+            DamageCase{"HitEqualToShieldsStopsThere", 16, Normal, Small, 1, 4096, 15, 0, 0, false, 0, 0},
+            DamageCase{"ConcussiveOnLarge", 20, Concussive, Large, 1, 0, 15, 0, 0, false, 0, 1216},
+            DamageCase{"ConcussiveOnMedium", 20, Concussive, Medium, 0, 0, 15, 0, 0, false, 0, 2560},
+            DamageCase{"ExplosiveOnSmall", 20, Explosive, Small, 0, 0, 15, 0, 0, false, 0, 2560},
+            DamageCase{"ExplosiveOnMedium", 20, Explosive, Medium, 0, 0, 15, 0, 0, false, 0, 3840},
+            DamageCase{"RangedFromLowGroundHalves", 20, Explosive, Small, 0, 0, 128, 0, 1, false, 0, 1280},
+            DamageCase{"MeleeFromLowGroundDoesNotHalve", 20, Normal, Small, 0, 0, 32, 0, 1, false, 0, 5120},
+            DamageCase{"UnknownHeightDoesNotHalve", 20, Normal, Small, 0, 0, 128, -1, 1, false, 0, 5120},
+            DamageCase{"FlyerFromBelowDoesNotHalve", 20, Normal, Small, 0, 0, 128, 0, 1, true, 0, 5120}),
+        [](const auto &info) { return info.param.name; });
+
+    // ---- occupancy ----
+
+    using OccupancyTest = SimFightTest;
+
+    TEST_F(OccupancyTest, ACellHoldsAtMostTwelve)
+    {
+        // Two Zealots fill cell (2, 2); a third one walking into it is refused, with one it is let in.
+        for (int crowd : {2, 1})
+        {
+            battle.clear();
+            for (int i = 0; i < crowd; ++i) add(1, U::Protoss_Zealot, 40 + i, 40);
+            SimUnit &walker = add(1, U::Protoss_Zealot, 49, 40);
+            walker.moveX = 20;
+            const int from = battle.cellOf(40, 40);
+            CombatSim::simulateFrame(battle);
+            const SimUnit &after = battle.units(1).back();
+            if (crowd == 2)
+            {
+                EXPECT_EQ(after.x, 49);
+                EXPECT_EQ(battle.occupancy(1, from), 12);
+            }
+            else
+            {
+                EXPECT_EQ(after.x, 45);
+                EXPECT_EQ(after.cell, from);
+                EXPECT_EQ(battle.occupancy(1, from), 12);
+                EXPECT_EQ(battle.occupancy(1, battle.cellOf(49, 40)), 0);
+            }
+        }
+    }
+
+    TEST_F(OccupancyTest, TheOtherSideDoesNotBlockAndFlyersIgnoreTheGrid)
+    {
+        // Cell (2, 2) is full on side 2, cell (2, 4) on side 1; nobody has a target.
+        for (int i = 0; i < 2; ++i)
+        {
+            add(2, U::Protoss_Zealot, 40 + i, 40).untargetable = true;
+            add(1, U::Protoss_Zealot, 40 + i, 72).untargetable = true;
+        }
+        add(1, U::Protoss_Zealot, 49, 40).moveX = 20;
+        add(1, U::Zerg_Mutalisk, 49, 72).moveX = 20;
+        CombatSim::simulateFrame(battle);
+        EXPECT_EQ(unit(1, 2).x, 45);
+        EXPECT_LT(unit(1, 3).x, 48);
+        EXPECT_EQ(battle.occupancy(1, battle.cellOf(40, 72)), 12);
+    }
+
+    TEST_F(OccupancyTest, GroundStepsAreClampedToTheMap)
+    {
+        SimUnit &left = add(1, U::Protoss_Zealot, 1, 100);
+        left.moveX = -100;
+        SimUnit &right = add(1, U::Protoss_Zealot, 64 * 32 - 2, 100);
+        right.moveX = 64 * 32 + 100;
+        CombatSim::simulateFrame(battle);
+        EXPECT_EQ(unit(1, 0).x, 0);
+        EXPECT_EQ(unit(1, 1).x, 64 * 32 - 1);
+    }
+
+    TEST_F(OccupancyTest, PlacingOffTheMapStaysInsideTheGrid)
+    {
+        SimUnit u = simUnitOf(U::Protoss_Zealot, 32000, 32032, 1);
+        battle.place(u, 2);
+        EXPECT_EQ(unit(2).x, 64 * 32 - 1);
+        EXPECT_EQ(unit(2).y, 64 * 32 - 1);
+        EXPECT_EQ(battle.occupancy(2, unit(2).cell), 6);
+    }
+
+    // ---- target choice ----
+
+    using TargetTest = SimFightTest;
+
+    TEST_F(TargetTest, AssignedTargetInRangeIsKeptOverANearerOne)
+    {
+        SimUnit &dragoon = add(1, U::Protoss_Dragoon, 100, 100);
+        add(2, U::Terran_Marine, 140, 100).cooldown = 5;                // nearer
+        const int assigned = add(2, U::Terran_Marine, 200, 100).unitId; // in range (edge gap 68)
+        battle.units(2)[1].cooldown = 5;
+        dragoon.targetId = assigned;
+        CombatSim::simulateFrame(battle);
+        EXPECT_EQ(unit(2, 0).health, unit(2, 0).maxHealth);
+        EXPECT_LT(unit(2, 1).health, unit(2, 1).maxHealth);
+        EXPECT_EQ(unit(1).targetId, assigned);
+    }
+
+    TEST_F(TargetTest, AssignedTargetOutOfRangeGivesWayToTheNearestInRange)
+    {
+        SimUnit &dragoon = add(1, U::Protoss_Dragoon, 100, 100);
+        const int near = add(2, U::Terran_Marine, 140, 100).unitId;
+        const int far = add(2, U::Terran_Marine, 600, 100).unitId;
+        for (auto &m : battle.units(2)) m.cooldown = 5;
+        dragoon.targetId = far;
+        CombatSim::simulateFrame(battle);
+        EXPECT_LT(unit(2, 0).health, unit(2, 0).maxHealth);
+        EXPECT_EQ(unit(1).targetId, near);
+    }
+
+    TEST_F(TargetTest, UntargetableUnitsAreNeverPicked)
+    {
+        add(1, U::Protoss_Dragoon, 100, 100);
+        add(2, U::Terran_Marine, 140, 100).untargetable = true;
+        add(2, U::Terran_Marine, 200, 100);
+        for (auto &m : battle.units(2)) m.cooldown = 5;
+        CombatSim::simulateFrame(battle);
+        EXPECT_EQ(unit(2, 0).health, unit(2, 0).maxHealth);
+        EXPECT_LT(unit(2, 1).health, unit(2, 1).maxHealth);
+    }
+
+    TEST_F(TargetTest, OutOfRangeUnitApproachesItsTarget)
+    {
+        add(1, U::Protoss_Zealot, 100, 100);
+        add(2, U::Terran_Marine, 300, 100).cooldown = 5;
+        CombatSim::simulateFrame(battle);
+        EXPECT_EQ(unit(1).x, 104);
+        EXPECT_EQ(unit(1).y, 100);
+    }
+
+    TEST_F(TargetTest, WithoutTargetsUnitsWalkToTheirMovePosition)
+    {
+        SimUnit &zealot = add(1, U::Protoss_Zealot, 100, 100);
+        zealot.moveX = 100;
+        zealot.moveY = 300;
+        CombatSim::simulateFrame(battle);
+        EXPECT_EQ(unit(1).x, 100);
+        EXPECT_EQ(unit(1).y, 104);
+    }
+
+    // ---- cooldown and kiting ----
+
+    struct KiteCase
+    {
+        std::string name;
+        UnitType target;
+        int cooldown;
+        int expectedDx; // sign of the Dragoon's move
+        bool hits;
+    };
+
+    class KiteTest : public SimFightTest, public ::testing::WithParamInterface<KiteCase>
+    {
+    };
+
+    TEST_P(KiteTest, DragoonKitesOnlyShortCooldownsAgainstShorterRanges)
+    {
+        const KiteCase &c = GetParam();
+        add(1, U::Protoss_Dragoon, 100, 100).cooldown = c.cooldown;
+        SimUnit &target = add(2, c.target, 150, 100); // edge gap 22, in the Dragoon's range
+        target.cooldown = 5;
+        const int shieldsBefore = target.shields;
+        const int healthBefore = target.health;
+        CombatSim::simulateFrame(battle);
+        const int dx = unit(1).x - 100;
+        EXPECT_EQ((dx > 0) - (dx < 0), c.expectedDx);
+        EXPECT_EQ(unit(1).y, 100);
+        const bool hit = unit(2).shields < shieldsBefore || unit(2).health < healthBefore;
+        EXPECT_EQ(hit, c.hits);
+    }
+
+    INSTANTIATE_TEST_SUITE_P(
+        Gate, KiteTest,
+        ::testing::Values(KiteCase{"Cooldown20StepsAway", U::Protoss_Zealot, 20, -1, false},
+                          KiteCase{"Cooldown21DoesNothing", U::Protoss_Zealot, 21, 0, false},
+                          KiteCase{"Cooldown1Stays", U::Protoss_Zealot, 1, 0, false},
+                          KiteCase{"EqualRangeStays", U::Protoss_Dragoon, 10, 0, false},
+                          KiteCase{"ReadyAttacks", U::Protoss_Zealot, 0, 0, true}),
+        [](const auto &info) { return info.param.name; });
+
+    TEST_F(KiteTest, AttackSetsTheCooldownAndEveryFrameLowersIt)
+    {
+        add(1, U::Protoss_Dragoon, 100, 100);
+        add(2, U::Terran_Marine, 150, 100).cooldown = 5;
+        CombatSim::simulateFrame(battle);
+        EXPECT_EQ(unit(1).cooldown, unit(1).groundCooldown - 1);
+        EXPECT_EQ(unit(2).cooldown, 4);
+    }
+
+    // ---- siege tank splash ----
+
+    TEST_F(SimFightTest, SiegeTankSplashesBothSidesByDistanceFromItsTarget)
+    {
+        add(1, U::Terran_Siege_Tank_Siege_Mode, 100, 500);
+        // Marines: 40 hit points, no armour, small; 70 explosive does 35 to the hull.
+        const std::vector<Position> enemyAt = {{400, 500}, {420, 500}, {450, 500}, {480, 500}, {480, 502}};
+        for (Position p : enemyAt) add(2, U::Terran_Marine, p.x, p.y).cooldown = 5;
+        add(1, U::Terran_Marine, 380, 500).cooldown = 5;
+        CombatSim::simulateFrame(battle);
+
+        const int full = 10240 - 8960, half = 10240 - 4480, quarter = 10240 - 2176;
+        const std::vector<int> expected = {full, full, half, quarter, 10240};
+        for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(unit(2, int(i)).health, expected[i]) << i;
+        EXPECT_EQ(unit(1, 1).health, full); // friendly splash
+        EXPECT_EQ(unit(1, 0).health, unit(1, 0).maxHealth);
+    }
+
+    // ---- regeneration and deaths ----
+
+    struct RegenCase
+    {
+        std::string name;
+        UnitType type;
+        int healthLoss;
+        int shieldLoss;
+        int healthGain;
+        int shieldGain;
+    };
+
+    class RegenerationTest : public SimFightTest, public ::testing::WithParamInterface<RegenCase>
+    {
+    };
+
+    TEST_P(RegenerationTest, RaceDecidesWhatComesBackEachFrame)
+    {
+        const RegenCase &c = GetParam();
+        SimUnit &u = add(1, c.type, 100, 100);
+        u.health -= c.healthLoss;
+        u.shields -= c.shieldLoss;
+        const int health = u.health, shields = u.shields;
+        CombatSim::simulateFrame(battle);
+        EXPECT_EQ(unit(1).health - health, c.healthGain);
+        EXPECT_EQ(unit(1).shields - shields, c.shieldGain);
+    }
+
+    INSTANTIATE_TEST_SUITE_P(
+        Races, RegenerationTest,
+        ::testing::Values(RegenCase{"ProtossShields", U::Protoss_Zealot, 256, 256, 0, 7},
+                          RegenCase{"ProtossShieldsCapped", U::Protoss_Zealot, 0, 3, 0, 3},
+                          RegenCase{"ZerglingHealth", U::Zerg_Zergling, 256, 0, 4, 0},
+                          RegenCase{"ZerglingHealthCapped", U::Zerg_Zergling, 2, 0, 2, 0},
+                          RegenCase{"EggNothing", U::Zerg_Egg, 256, 0, 0, 0},
+                          RegenCase{"TerranNothing", U::Terran_Marine, 256, 0, 0, 0}),
+        [](const auto &info) { return info.param.name; });
+
+    TEST_F(SimFightTest, DeadUnitsLeaveAndTheirAttackersForgetThem)
+    {
+        SimUnit &victim = add(2, U::Terran_Marine, 120, 100);
+        victim.health = 100; // one Zealot hit kills it
+        const int victimId = victim.unitId;
+        add(2, U::Terran_Marine, 900, 900).cooldown = 5;
+        add(1, U::Protoss_Zealot, 100, 100);
+        SimUnit &other = add(1, U::Protoss_Zealot, 1500, 1500);
+        other.targetId = victimId;
+        other.cooldown = 5;
+        CombatSim::simulateFrame(battle);
+        ASSERT_EQ(battle.units(2).size(), 1u);
+        EXPECT_NE(unit(2).unitId, victimId);
+        EXPECT_EQ(unit(1, 0).targetId, 0);
+        EXPECT_EQ(unit(1, 1).targetId, 0);
+        // Its occupancy (a Marine weighs 4) stays where it died.
+        EXPECT_EQ(battle.occupancy(2, battle.cellOf(120, 100)), 4);
+    }
+
+    // ---- medics ----
+
+    using MedicTest = SimFightTest;
+
+    TEST_F(MedicTest, JumpsOntoTheNearestWoundedAndHeals)
+    {
+        add(1, U::Terran_Medic, 100, 100);
+        add(1, U::Terran_Marine, 130, 100).health = 5000;
+        add(1, U::Terran_Marine, 115, 100).health = 10240 - 100; // nearer, capped at its maximum
+        CombatSim::simulateFrame(battle);
+        EXPECT_EQ(unit(1, 0).x, 115);
+        EXPECT_EQ(unit(1, 2).health, 10240);
+        EXPECT_EQ(unit(1, 1).health, 5000);
+        CombatSim::simulateFrame(battle);
+        EXPECT_EQ(unit(1, 0).x, 130);
+        EXPECT_EQ(unit(1, 1).health, 5150);
+    }
+
+    TEST_F(MedicTest, OnlyOneMedicHealsAPatientPerFrame)
+    {
+        add(1, U::Terran_Medic, 100, 100);
+        add(1, U::Terran_Medic, 101, 100);
+        add(1, U::Terran_Marine, 130, 100).health = 5000;
+        CombatSim::simulateFrame(battle);
+        EXPECT_EQ(unit(1, 2).health, 5150);
+        CombatSim::simulateFrame(battle);
+        EXPECT_EQ(unit(1, 2).health, 5300);
+    }
+
+    TEST_F(MedicTest, AUnitKilledEarlierInTheFrameCanBeSaved)
+    {
+        add(1, U::Zerg_Zergling, 100, 100);
+        add(2, U::Terran_Marine, 120, 100).health = 1180; // 5 damage x 256 brings it to -100
+        add(2, U::Terran_Medic, 300, 300);
+        CombatSim::simulateFrame(battle);
+        ASSERT_EQ(battle.units(2).size(), 2u);
+        EXPECT_EQ(unit(2, 0).health, 50);
+        EXPECT_EQ(unit(2, 1).x, 120);
+    }
+
+    // ---- suicide units ----
+
+    using SuicideTest = SimFightTest;
+
+    TEST_F(SuicideTest, SpiderMineWaitsBeyond96)
+    {
+        add(1, U::Terran_Vulture_Spider_Mine, 100, 100);
+        add(2, U::Protoss_Zealot, 220, 100).cooldown = 5; // edge gap 101
+        CombatSim::simulateFrame(battle);
+        EXPECT_EQ(unit(1).x, 100);
+        EXPECT_EQ(unit(1).y, 100);
+    }
+
+    TEST_F(SuicideTest, SpiderMineCreepsWithoutTheGrid)
+    {
+        add(1, U::Terran_Vulture_Spider_Mine, 100, 100);
+        add(2, U::Protoss_Zealot, 180, 130).cooldown = 5; // edge gap about 70
+        const int cell = unit(1).cell;
+        CombatSim::simulateFrame(battle);
+        EXPECT_EQ(unit(1).x, 114);
+        EXPECT_EQ(unit(1).y, 105);
+        EXPECT_EQ(unit(1).cell, cell);
+        EXPECT_EQ(battle.occupancy(1, cell), 6);
+    }
+
+    TEST_F(SuicideTest, SpiderMineStrikesAndLeaves)
+    {
+        const int mine = add(1, U::Terran_Vulture_Spider_Mine, 100, 100).unitId;
+        SimUnit &zealot = add(2, U::Protoss_Zealot, 125, 100); // edge gap 5, within 10
+        zealot.cooldown = 5;
+        zealot.targetId = mine;
+        CombatSim::simulateFrame(battle);
+        EXPECT_TRUE(battle.units(1).empty());
+        // 125 explosive: 60 shields absorb 60, 1 armour, half on a small unit.
+        EXPECT_EQ(unit(2).health, 25600 - (125 * 256 - 15360 - 256) / 2);
+        EXPECT_EQ(unit(2).targetId, 0);
+    }
+
+    TEST_F(SuicideTest, StrikingMineDoesNotMakeTheNextUnitLoseItsTurn)
+    {
+        add(1, U::Terran_Vulture_Spider_Mine, 100, 100);
+        add(1, U::Protoss_Zealot, 400, 400);
+        add(2, U::Protoss_Zealot, 125, 100).cooldown = 5;
+        CombatSim::simulateFrame(battle);
+        ASSERT_EQ(battle.units(1).size(), 1u);
+        EXPECT_NE(unit(1).x, 400); // the Zealot after the mine still walked toward its target
+    }
+
+    // ---- through a choke ----
+
+    // A 16 x 8 tile map whose choke spans cells 14..17: labels -2 left of it, 1 right of it.
+    class ChokeTest : public SimFightTest
+    {
+    protected:
+        void SetUp() override
+        {
+            SimFightTest::SetUp();
+            battle.resize(16, 8);
+            labels.assign(32 * 16, 0);
+            for (int cy = 0; cy < 16; ++cy)
+                for (int cx = 0; cx < 32; ++cx) labels[cx + cy * 32] = cx < 14 ? -2 : cx < 18 ? 0 : 1;
+            battle.setChoke(labels, {224, 64}, {288, 64}, {192, 64}, {320, 64});
+        }
+
+        std::vector<std::int8_t> labels;
+    };
+
+    struct WalkCase
+    {
+        std::string name;
+        int startX;
+        bool straightAtTarget; // otherwise along y = 64 toward the waypoint
+    };
+
+    class ChokeWalkTest : public ChokeTest, public ::testing::WithParamInterface<WalkCase>
+    {
+    };
+
+    TEST_P(ChokeWalkTest, AdvancingSideWalksThroughTheEnds)
+    {
+        const WalkCase &c = GetParam();
+        add(1, U::Protoss_Zealot, c.startX, 64);
+        add(2, U::Terran_Marine, 480, 200).cooldown = 5;
+        CombatSim::simulateFrame(battle);
+        EXPECT_GT(unit(1).x, c.startX);
+        if (c.straightAtTarget)
+            EXPECT_GT(unit(1).y, 64);
+        else
+            EXPECT_EQ(unit(1).y, 64);
+    }
+
+    INSTANTIATE_TEST_SUITE_P(Waypoints, ChokeWalkTest,
+                             ::testing::Values(WalkCase{"BeforeTheChokeTowardEnd1", 100, false},
+                                               WalkCase{"InsideTowardBeyond2", 250, false},
+                                               WalkCase{"PastTheChokeStraight", 300, true}),
+                             [](const auto &info) { return info.param.name; });
+
+    TEST_F(ChokeTest, HoldingSideKeepsItsRangeFromItsEnd)
+    {
+        // Gap to End2 of 96 (< 128): back off; 146: close in.
+        for (int x : {400, 450})
+        {
+            battle.clear();
+            battle.setChoke(labels, {224, 64}, {288, 64}, {192, 64}, {320, 64});
+            add(1, U::Protoss_Zealot, 100, 64).cooldown = 5;
+            add(2, U::Protoss_Dragoon, x, 64);
+            CombatSim::simulateFrame(battle);
+            if (x == 400)
+                EXPECT_GT(unit(2).x, x);
+            else
+                EXPECT_LT(unit(2).x, x);
+        }
+    }
+
+    TEST_F(ChokeTest, HoldingSideWithoutTargetStays)
+    {
+        SimUnit &dragoon = add(2, U::Protoss_Dragoon, 400, 64);
+        dragoon.moveX = 100;
+        CombatSim::simulateFrame(battle);
+        EXPECT_EQ(unit(2).x, 400);
+    }
+
+    TEST_F(ChokeTest, SizeWeightInsideTheChokeLeavesARemainder)
+    {
+        SimUnit &dragoon = add(1, U::Protoss_Dragoon, 250, 64); // cell 15, label 0
+        dragoon.moveX = 480;
+        dragoon.moveY = 64;
+        dragoon.moveCell = battle.cellOf(480, 64);
+        const int start = battle.cellOf(250, 64);
+        EXPECT_EQ(battle.occupancy(1, start), 12);
+        CombatSim::simulateFrame(battle);
+        CombatSim::simulateFrame(battle);
+        ASSERT_EQ(unit(1).cell, start + 1);
+        EXPECT_EQ(battle.occupancy(1, start), 8);
+        EXPECT_EQ(battle.occupancy(1, start + 1), 4);
+    }
+}
