@@ -1,3 +1,4 @@
+#include "combat/ClusterOrders.h"
 #include "combat/ClusterTargets.h"
 #include "combat/UnitCluster.h"
 
@@ -17,7 +18,9 @@ using namespace BWAPI;
 
 namespace
 {
-    bool isCannon(const MyUnitImpl &unit) { return unit.type == UnitTypes::Protoss_Photon_Cannon; }
+    using ClusterOrders::isCannon;
+    using ClusterOrders::moveIfValid;
+    using ClusterOrders::onEnemyThreat;
 
     // Melee units stand closer to what they hit, so their ring is drawn this much further out.
     int meleeAdjustment(UnitType type) { return isRangedType(type) ? 0 : 32; }
@@ -29,15 +32,6 @@ namespace
         return unit.buildTile.isValid() ? unit.buildTile : TilePosition(unit.position);
     }
 
-    bool onEnemyThreat(const MyUnitImpl &unit)
-    {
-        const Player enemy = BroodwarPtr->enemy();
-        if (!enemy || !unit.position.isValid()) return false;
-        const PlayerGrids &grids = Players::get(enemy);
-        const int threat = unit.flying ? grids.airThreat(unit.position.x, unit.position.y)
-                                       : grids.groundThreat(unit.position.x, unit.position.y);
-        return threat >= 1;
-    }
 
     bool walkableLine(TilePosition from, TilePosition to)
     {
@@ -47,10 +41,6 @@ namespace
                            [](TilePosition t) { return Map::tileSet(Walkability::walkable, t.x, t.y); });
     }
 
-    void moveIfValid(MyUnitImpl &unit, Position target, bool direct = false)
-    {
-        if (target.isValid()) unit.moveTo(target, direct);
-    }
 }
 
 void UnitCluster::attack(const UnitsAndTargets &unitsAndTargets, int targetX, int targetY)

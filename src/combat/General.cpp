@@ -1,5 +1,6 @@
 #include "combat/General.h"
 
+#include "combat/AttackBaseSquad.h"
 #include "combat/UnitSquad.h"
 #include "map/Base.h"
 #include "map/Map.h"
@@ -103,10 +104,21 @@ namespace General
             if (squad && !unitSquads.contains(cannon)) joinSquad(cannon, squad);
         }
 
-        // Entry point of the indexing by squad kind (attack squad under its target base, base
-        // defence under its base, main-base defence under our main as known now, wall defence in
-        // the wall slot). The kinds come later; until then a squad is only listed.
-        void indexByKind(const std::shared_ptr<UnitSquad> &squad) {}
+        // Indexing by squad kind: attack squad under its target base, base defence under its
+        // base, main-base defence under our main as known now, wall defence in the wall slot. The
+        // defence kinds come later; until then such a squad is only listed.
+        void indexByKind(const std::shared_ptr<UnitSquad> &squad)
+        {
+            if (const auto *attack = dynamic_cast<const AttackBaseSquad *>(squad.get()))
+                attackBaseSquads[attack->targetBase] = squad;
+        }
+
+        std::shared_ptr<UnitSquad> attackSquadAt(Base *base)
+        {
+            if (!base) return nullptr;
+            const auto entry = attackBaseSquads.find(base);
+            return entry == attackBaseSquads.end() ? nullptr : entry->second;
+        }
 
         template <typename Index>
         void eraseEntriesOf(Index &index, const std::shared_ptr<UnitSquad> &squad)
@@ -155,6 +167,14 @@ namespace General
         for (const auto &squad : squads) squad->update();
     }
 
-    // Needs the attack squad, which comes later; until then there is none to refer to.
-    std::optional<AttackReference> attackReference() { return std::nullopt; }
+    std::optional<AttackReference> attackReference()
+    {
+        const BWAPI::Player enemy = BWAPI::BroodwarPtr->enemy();
+        if (!enemy) return std::nullopt;
+        const PlayerBases &theirs = Map::getPlayerBases(enemy);
+        std::shared_ptr<UnitSquad> squad = attackSquadAt(theirs.natural);
+        if (!squad) squad = attackSquadAt(theirs.currentMain);
+        if (!squad || !squad->vanguardCluster || !squad->vanguardCluster->vanguard) return std::nullopt;
+        return AttackReference{squad->vanguardCluster->vanguard, squad->targetPosition};
+    }
 }

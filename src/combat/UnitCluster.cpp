@@ -203,24 +203,3 @@ int countRecentSimDecisions(const SimResultHistory &history, int &attack, int &o
     }
     return run;
 }
-
-// Plain move requests for every member that can take one; the flocking of a leading cluster in open
-// ground replaces this later.
-void UnitCluster::move(int targetX, int targetY)
-{
-    if (!vanguard) return;
-    const BWAPI::Position target(targetX, targetY);
-    if (!target.isValid()) return;
-    for (const auto &unit : units)
-    {
-        if (isCannon(unit) || unit->unstick() || !unit->isReady()) continue;
-        unit->moveTo(target);
-    }
-}
-
-// Entry point of the regrouping state machine (contain static defence, contain a choke, stand
-// ground, flee), which comes later; until then a regrouping cluster keeps its current orders.
-void UnitCluster::regroup(const UnitsAndTargets &, std::set<std::shared_ptr<UnitImpl>> &,
-                          std::set<std::shared_ptr<MyUnitImpl>> &, const CombatSimResult &, int, int, bool)
-{
-}

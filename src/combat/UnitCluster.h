@@ -6,6 +6,7 @@
 #include <BWAPI/Position.h>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <set>
 #include <utility>
@@ -81,6 +82,28 @@ public:
     // A new activity resets the sub-activity and stamps the change; the same one changes nothing.
     void setActivity(Activity newActivity);
 
+    // Ground members of the leading cluster steer toward the target together: along the
+    // navigation grid, off the walls, apart from each other and toward the centre. False when the
+    // target has no navigation grid.
+    bool flockMove(int targetX, int targetY, const std::set<std::shared_ptr<MyUnitImpl>> &members);
+
+    // The fight without the enemy's static defence is one we can take.
+    bool canContainStaticDefense(const UnitsAndTargets &unitsAndTargets, std::set<std::shared_ptr<UnitImpl>> &enemies,
+                                 std::set<std::shared_ptr<MyUnitImpl>> &detectors, const CombatSimResult &simResult,
+                                 int targetX, int targetY);
+    // Holding our end of the result's choke is viable; records the decision in recentChokeSimResults.
+    bool canContainChoke(const UnitsAndTargets &unitsAndTargets, std::set<std::shared_ptr<UnitImpl>> &enemies,
+                         std::set<std::shared_ptr<MyUnitImpl>> &detectors, const CombatSimResult &simResult,
+                         int targetX, int targetY);
+    bool canStandGround(const UnitsAndTargets &unitsAndTargets, const CombatSimResult &simResult, bool hasActiveTarget);
+    // Faces the nearest ground enemy (or the way to the target) in an arc.
+    void standGround(std::set<std::shared_ptr<UnitImpl>> &enemies, int targetX, int targetY);
+
+    // Stays just outside the reach of the enemy's static defence while shooting what is in range.
+    void containStaticDefense(std::set<std::shared_ptr<UnitImpl>> &enemies, int targetX, int targetY);
+    // Holds the given end of the choke: melee in a line, ranged behind, attacking what comes through.
+    void containChoke(const Choke &choke, const UnitsAndTargets &unitsAndTargets, BWAPI::Position end);
+
     BWAPI::Position center;
     std::shared_ptr<MyUnitImpl> vanguard;
     std::set<std::shared_ptr<MyUnitImpl>> units;
@@ -105,3 +128,38 @@ int countRecentSimDecisions(const SimResultHistory &history, int &attack, int &o
 
 // Footprint area of the unit's type in square pixels.
 int footprintArea(BWAPI::UnitType type);
+
+// On a narrow choke, in an enclosed area or in a passage narrower than 4 tiles.
+bool isInNarrowPlace(const MyUnitImpl &unit);
+bool anyStaticGroundDefense(const std::set<std::shared_ptr<UnitImpl>> &enemies);
+// Reads a simulation of holding a choke; `factor` (start it at 1.0) is the threshold factor used.
+bool isChokeFightFavourable(const CombatSimResult &result, const UnitCluster &cluster, double &factor);
+// The simulation without the static defence says containing it is safe.
+bool isStaticDefenseContainable(const CombatSimResult &result);
+// Whether holding the choke stays or becomes the plan in the current regrouping mode, given this
+// frame's decision (already the newest entry of `history`) and the simulated count of our units.
+bool chokeContainVerdict(UnitCluster::SubActivity current, bool decision, const SimResultHistory &history,
+                         int myUnitCount);
+
+// The regrouping mode that follows `current`. The tests are asked in order and only as far as
+// needed, because they run simulations and record their decisions.
+struct RegroupTests
+{
+    std::function<bool()> anyStaticDefense;
+    std::function<bool()> canContainStaticDefense;
+    std::function<bool()> canContainChoke;
+    std::function<bool()> canStandGround;
+};
+UnitCluster::SubActivity nextSubActivity(UnitCluster::SubActivity current, const RegroupTests &tests);
+
+// How hard flocking units keep apart: wider and stronger against splash damage.
+struct FlockSeparation
+{
+    double factor;
+    double weight;
+};
+FlockSeparation flockSeparation(int enemySplashRadius);
+
+// Whether a member holding a choke attacks its target now.
+bool shouldAttackAtChoke(const std::pair<std::shared_ptr<MyUnitImpl>, std::shared_ptr<UnitImpl>> &unitAndTarget,
+                         const Choke &choke, bool contact, bool engaged);

@@ -238,9 +238,3 @@ bool UnitSquad::hasSustainedAttack() const
     countRecentSimDecisions(vanguardCluster->recentSimResults, attack, other, sustainedAttackWindow);
     return attack == sustainedAttackWindow;
 }
-
-// Entry points of the support units' behaviour (Observers keep the vanguard covered, Arbiters
-// follow it, High Templar cast storms), which comes later; until then they keep their orders.
-void UnitSquad::executeDetectors() {}
-void UnitSquad::executeArbiters() {}
-void UnitSquad::executeHighTemplar() {}

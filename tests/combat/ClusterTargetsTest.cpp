@@ -252,7 +252,7 @@ namespace
             if (ling) enemies.insert(ling);
             const auto pairs = cluster.selectTargets(enemies, false, target.x, target.y);
             ASSERT_EQ(pairs.size(), 1u);
-            if (c.withLing) EXPECT_NE(pairs[0].second, nullptr);
+            if (c.withLing) { EXPECT_NE(pairs[0].second, nullptr); }
             else EXPECT_EQ(pairs[0].second == pylon, c.takesPylon);
             for (const auto &u : std::vector<std::shared_ptr<UnitImpl>>{dragoon, pylon, ling})
             {
@@ -388,14 +388,8 @@ namespace
         UnitCluster cluster(zealots[0]);
         for (const auto &z : zealots) cluster.addUnit(z);
 
-        std::map<int, int> attackOrders; // zealot id -> Attack_Unit commands on a zergling
         std::set<int> lingIds;
         for (const auto &l : lings) lingIds.insert(l->gameUnit->getID());
-        game->setCommandHook([&](const host::CommandRecord &record) {
-            if (record.accepted && record.command.type == UnitCommandTypes::Attack_Unit && record.command.target &&
-                lingIds.contains(record.command.target->id))
-                ++attackOrders[record.unit->id];
-        });
         for (int frame = 0; frame < 60; ++frame)
         {
             cluster.updatePositions(1500, 1000);
@@ -416,6 +410,12 @@ namespace
             advance();
             for (const auto &z : zealots) z->commandThisFrame = false;
         }
+        // The game's own record of commands (a command hook of our own would replace the dynamics').
+        std::map<int, int> attackOrders; // zealot id -> Attack_Unit commands on a zergling
+        for (const host::CommandRecord &record : game->commands())
+            if (record.accepted && record.command.type == UnitCommandTypes::Attack_Unit && record.command.target &&
+                lingIds.contains(record.command.target->id))
+                ++attackOrders[record.unit->id];
         for (const auto &z : zealots) EXPECT_GE(attackOrders[z->id], 1) << "zealot " << z->id;
     }
 }

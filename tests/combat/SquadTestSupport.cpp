@@ -2,6 +2,7 @@
 
 #include "UnitsTestSupport.h"
 
+#include "combat/CombatSim.h"
 #include "combat/General.h"
 #include "host/Dynamics.h"
 #include "map/Base.h"
@@ -42,6 +43,7 @@ void SquadHostTest::SetUp()
     Config::settings = Config::Settings{};
     startWorldModel(*game);
     BuildingPlacement::initialize();
+    CombatSim::initialize();
     General::reset();
     // The bases of the two start buildings belong to their builders from the start.
     for (Base *base : Map::getStartingBases())
@@ -104,4 +106,16 @@ void SquadHostTest::advance(int frames)
         ++currentFrame;
         updateRecords();
     }
+}
+
+CombatSimResult simResult(int myB, int myA, int enB, int enA, int myUnits)
+{
+    CombatSimResult r;
+    r.frame = currentFrame;
+    r.myValueBefore = myB;
+    r.myValueAfter = myA;
+    r.enemyValueBefore = enB;
+    r.enemyValueAfter = enA;
+    r.myUnitCount = myUnits;
+    return r;
 }

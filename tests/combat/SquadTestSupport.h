@@ -1,6 +1,7 @@
 #pragma once
 
 // A host game with the module's world model over it, for squads and clusters fighting with real units.
+#include "combat/CombatSimResult.h"
 #include "host/HostGame.h"
 #include "host/MapBuilder.h"
 #include "units/MyUnitImpl.h"
@@ -11,6 +12,9 @@
 
 #include <memory>
 #include <vector>
+
+// A simulation result of this frame with the given values before and after.
+CombatSimResult simResult(int myB, int myA, int enB, int enA, int myUnits = 1);
 
 class SquadHostTest : public ::testing::Test
 {

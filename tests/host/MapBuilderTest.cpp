@@ -35,7 +35,7 @@ TEST(MapBuilder, BaseLaysResourcesAtTheUsualDistancesOnEachSide)
             geysers += n.typeId == NeutralTypeIds::VespeneGeyser;
             // The inner mineral line and the geyser 3 tiles off, the staggered outer line 4.
             const int g = gap(depot, 4, 3, n.topLeft, n.tileWidth, n.tileHeight);
-            if (n.typeId == NeutralTypeIds::VespeneGeyser) EXPECT_EQ(g, 3);
+            if (n.typeId == NeutralTypeIds::VespeneGeyser) { EXPECT_EQ(g, 3); }
             else EXPECT_EQ(g, i % 2 == 0 ? 3 : 4) << "field " << i;
             for (std::size_t j = 0; j < i; ++j)
             {

@@ -69,7 +69,7 @@ TEST_P(RealMapGame, WorldModelFollowsTheGame)
         game.advanceFrame();
         if (enemySeenAt < 0 && !Units::enemyUnits.empty()) enemySeenAt = game.frame();
         // The enemy main is only ever the true one.
-        if (const Base *main = Map::getPlayerBases(enemy).main) ASSERT_EQ(main->depotTile, enemyStart) << game.frame();
+        if (const Base *main = Map::getPlayerBases(enemy).main) { ASSERT_EQ(main->depotTile, enemyStart) << game.frame(); }
     }
 
     Base *myMain = Map::getMyMain();
@@ -78,7 +78,7 @@ TEST_P(RealMapGame, WorldModelFollowsTheGame)
     const BWAPI::TilePosition t = myMain->depotTile;
     EXPECT_GE(Map::lastSeenFrame[size_t(Map::tileIndex(t.x + 1, t.y + 1))], game.frame() - 3);
     EXPECT_FALSE(Walkability::isWalkable(t.x + 1, t.y + 1)) << "our Nexus stands there";
-    if (Map::startLocations.size() == 2) EXPECT_NE(Map::getPlayerBases(enemy).main, nullptr) << "by elimination";
+    if (Map::startLocations.size() == 2) { EXPECT_NE(Map::getPlayerBases(enemy).main, nullptr) << "by elimination"; }
     EXPECT_GE(enemySeenAt, 0) << "the rush reached us within " << frameLimit << " frames";
     // Every enemy unit we see, as of the module's own last frame, has its record.
     module.onFrame();

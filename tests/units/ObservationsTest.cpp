@@ -87,8 +87,8 @@ TEST_F(ObservationsTest, UnitStatesRevealTheEnemysTechs)
         c.state(unit);
         game->refresh();
         Units::observeEnemyTechs(view(unit));
-        if (c.tech != TechTypes::None) EXPECT_TRUE(enemyHas(c.tech)) << c.name;
-        if (c.notTech != TechTypes::None) EXPECT_FALSE(enemyHas(c.notTech)) << c.name;
+        if (c.tech != TechTypes::None) { EXPECT_TRUE(enemyHas(c.tech)) << c.name; }
+        if (c.notTech != TechTypes::None) { EXPECT_FALSE(enemyHas(c.notTech)) << c.name; }
         game->killUnit(unit);
         game->refresh();
     }

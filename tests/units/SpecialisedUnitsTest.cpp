@@ -126,7 +126,7 @@ TEST_F(SpecialisedUnitsTest, CannonFiresWhenToldAndWaitsForItsAttackToLand)
         advance();
         updateRecords();
     }
-    if (cannon->cooldownUntil <= currentFrame + BroodwarPtr->getRemainingLatencyFrames() + 1) EXPECT_TRUE(cannon->isReady());
+    if (cannon->cooldownUntil <= currentFrame + BroodwarPtr->getRemainingLatencyFrames() + 1) { EXPECT_TRUE(cannon->isReady()); }
 }
 
 TEST_F(SpecialisedUnitsTest, CarrierKeepsItsHangarFullWithoutUsingItsCommand)

@@ -140,7 +140,8 @@ namespace host
         void advanceFrame();
         void advanceFrames(int count);
         void setFrameStep(std::function<void(HostGame &)> step) { frameStep_ = std::move(step); }
-        // Called with every command record as it is made, accepted or not; the dynamics queue them here.
+        // Called with every command record as it is made, accepted or not. The dynamics queue the
+        // commands through it, so a scenario that installs its own replaces them: read commands().
         void setCommandHook(std::function<void(const CommandRecord &)> hook) { commandHook_ = std::move(hook); }
         bool isOver() const { return over_; }
         // Ends the game: the given player (or nobody with -1) wins, every other player is defeated.

@@ -56,7 +56,7 @@ TEST(Orders, OrderTimersCountDownFromEightAndResetEvery150Frames)
             const int t = units[i]->orderTimer;
             ASSERT_GE(t, 0);
             ASSERT_LE(t, 8);
-            if (!reset) ASSERT_EQ(t, before[i] == 0 ? 8 : before[i] - 1) << "frame " << g;
+            if (!reset) { ASSERT_EQ(t, before[i] == 0 ? 8 : before[i] - 1) << "frame " << g; }
             else if (t != units[0]->orderTimer) resetsVaried = true;
         }
     }
