@@ -115,9 +115,16 @@ namespace Units
             return std::make_shared<MyUnitImpl>(unit);
         }
 
-        // Marks our resource depots' change, which building placement must always see.
-        void touchPlacement(const std::shared_ptr<UnitImpl> &unit)
+        // A building appeared or vanished: its footprint leaves or rejoins the building blocks. Our
+        // resource depots' changes building placement must always see.
+        void touchPlacement(const std::shared_ptr<UnitImpl> &unit, bool appeared)
         {
+            const TilePosition tile = unit->getTilePosition();
+            const int w = unit->type.tileWidth();
+            const int h = unit->type.tileHeight();
+            for (const auto &block : BuildingPlacement::blocks)
+                if (appeared ? block->claim(tile.x, tile.y, w, h) : block->releaseArea(tile.x, tile.y, w, h))
+                    BuildingPlacement::dirty = true;
             if (unit->type.isResourceDepot() && unit->owner == BroodwarPtr->self()) BuildingPlacement::dirty = true;
         }
 
@@ -397,7 +404,7 @@ namespace Units
             if (Walkability::setWalkable(false, tile.x, tile.y, type.tileWidth(), type.tileHeight()))
                 PathFinding::onTilesBlocked(type, tile.x, tile.y);
         }
-        if (type.isBuilding()) touchPlacement(unit);
+        if (type.isBuilding()) touchPlacement(unit, true);
 
         if (type == UnitTypes::Terran_Nuclear_Missile)
         {
@@ -418,7 +425,7 @@ namespace Units
                 Workers::unassignWorker(worker, Workers::workerMineralPatch, Workers::mineralPatchWorkers);
                 Workers::unassignWorker(worker, Workers::workerRefinery, Workers::refineryWorkers);
             }
-        if (unit->type.isBuilding()) touchPlacement(unit);
+        if (unit->type.isBuilding()) touchPlacement(unit, false);
         dropLinks(*unit);
         unit->gameUnit = nullptr;
     }
