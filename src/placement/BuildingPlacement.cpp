@@ -1,7 +1,10 @@
 #include "placement/BuildingPlacement.h"
 
+#include "placement/WallFinder.h"
+
 #include "map/Base.h"
 #include "map/Map.h"
+#include "map/MapSpecificOverride.h"
 #include "map/Walkability.h"
 #include "shell/Geo.h"
 #include "units/ResourceImpl.h"
@@ -12,6 +15,8 @@
 #include <BWEM/Area.h>
 #include <BWEM/ChokePoint.h>
 #include <BWEM/Map.h>
+
+#include <algorithm>
 
 namespace BuildingPlacement
 {
@@ -40,7 +45,7 @@ namespace BuildingPlacement
     {
         const BaseStaticDefenseLocations noStaticDefense;
 
-        // The natural wall is planned later; until then every map answers "no wall".
+        // The natural wall of this game, once asked for.
         std::unique_ptr<WallLayout> wall;
 
         void setExactly(int x, int y, int32_t value)
@@ -239,14 +244,36 @@ namespace BuildingPlacement
         return it == staticDefenseLocations.end() ? noStaticDefense : it->second;
     }
 
-    // Later entry points: the other bases' static defence, the main-choke cannon and the wall search.
-    void planBaseStaticDefense() {}
-
-    void updateMainChokeCannon() {}
-
     WallLayout &getWall()
     {
-        if (!wall) wall = std::make_unique<WallLayout>();
+        if (wall) return *wall;
+        Base *main = Map::getPlayerBases(self()).main;
+        wall = std::make_unique<WallLayout>(WallFinder::findWall(main));
+        const WallLayout &layout = *wall;
+        if (!layout.forge.isValid() || !layout.gateway.isValid() || !layout.pylon.isValid()) return *wall;
+
+        std::vector<BuildBlock::Footprint> pieces{{layout.pylon.x, layout.pylon.y, 2, 2},
+                                                  {layout.forge.x, layout.forge.y, 3, 2},
+                                                  {layout.gateway.x, layout.gateway.y, 4, 3}};
+        for (BWAPI::TilePosition cannon : layout.cannons) pieces.push_back({cannon.x, cannon.y, 2, 2});
+        for (BWAPI::TilePosition cannon : layout.naturalCannons) pieces.push_back({cannon.x, cannon.y, 2, 2});
+        // Grown by a tile, so a block touching a piece even at a corner goes too.
+        std::erase_if(blocks, [&](const std::shared_ptr<BuildBlock> &block) {
+            return std::any_of(pieces.begin(), pieces.end(), [&](const BuildBlock::Footprint &piece) {
+                return BuildBlock::overlaps(block->x - 1, block->y - 1, block->width() + 2, block->height() + 2, piece.x,
+                                            piece.y, piece.width, piece.height);
+            });
+        });
+        dirty = true;
+
+        if (layout.naturalCannons.empty()) return *wall;
+        Base *natural = Map::mapSpecificOverride ? Map::mapSpecificOverride->getNatural(main) : nullptr;
+        if (!natural) natural = Map::getPlayerBases(self()).natural;
+        if (!natural) return *wall;
+        // A record created here starts from the "none" values, like every other record.
+        BaseStaticDefenseLocations &record = staticDefenseLocations[natural];
+        record.pylon = layout.pylon;
+        record.cannons = layout.naturalCannons;
         return *wall;
     }
 }

@@ -19,6 +19,7 @@ namespace BWEM
     class Area;
 }
 class Base;
+class ResourceImpl;
 
 // Static-defence spots of one base: the Pylon that powers its cannons, the cannons in order of
 // preference and, for our main only, a further Pylon spot.
@@ -27,6 +28,15 @@ struct BaseStaticDefenseLocations
     BWAPI::TilePosition pylon = BWAPI::TilePositions::Invalid;
     std::vector<BWAPI::TilePosition> cannons;
     BWAPI::TilePosition secondPylon = BWAPI::TilePositions::Invalid;
+};
+
+// The farthest-apart pair of a base's mineral fields (both null when no two fields are apart) and the
+// 2x2 spots touching its depot on all sides that are on the map and not unusable.
+struct StaticDefenseCandidates
+{
+    const ResourceImpl *fieldA = nullptr;
+    const ResourceImpl *fieldB = nullptr;
+    std::set<BWAPI::TilePosition> spots;
 };
 
 // Where buildings go: block layouts over the bases and the sorted lists of build locations.
@@ -114,11 +124,16 @@ namespace BuildingPlacement
     void addBaseStaticDefense(Base *base, BaseStaticDefenseLocations locations);
     // The base's record, or the empty record.
     const BaseStaticDefenseLocations &getBaseStaticDefenseLocations(Base *base);
-    // Static defence of the other bases; planned later, our main keeps its start-block record.
+    // The mineral pair and depot-adjacent spots that a base's static defence is chosen from.
+    StaticDefenseCandidates staticDefenseCandidates(Base *base);
+    // Static defence of every base; our main keeps its start-block record with its cannons reordered.
     void planBaseStaticDefense();
-    // Re-chooses the cannon spot that covers our main choke.
+    // Re-chooses the cannon spot that covers our main choke; finding none keeps the previous one.
     void updateMainChokeCannon();
+    // Whether a Photon Cannon at the tile would stand on a used tile or close a passage.
+    bool isCannonSpotBlocked(BWAPI::TilePosition tile);
 
-    // The current natural wall plan; empty until a wall is planned.
+    // The natural wall plan, found on the first call of the game and cached. A usable wall removes the
+    // blocks it would collide with and gives the natural its pylon and cannons.
     WallLayout &getWall();
 }

@@ -143,9 +143,9 @@ TEST(StartBlockTest, FirstLayoutThatFitsAroundOurDepot)
         const BaseStaticDefenseLocations &defense = BuildingPlacement::getBaseStaticDefenseLocations(main);
         if (!c.fits)
         {
+            // Without a start block the main is planned like any other base.
             EXPECT_EQ(BuildingPlacement::startBlock, nullptr);
-            EXPECT_EQ(defense.pylon, BWAPI::TilePositions::Invalid);
-            EXPECT_TRUE(defense.cannons.empty());
+            EXPECT_EQ(defense.secondPylon, BWAPI::TilePositions::Invalid);
             continue;
         }
         const auto &start = BuildingPlacement::startBlock;
@@ -157,7 +157,8 @@ TEST(StartBlockTest, FirstLayoutThatFitsAroundOurDepot)
         // The main's static defence comes from the start block, and its spots are reserved.
         EXPECT_EQ(defense.pylon, c.powerPylon);
         EXPECT_EQ(defense.secondPylon, c.secondPylon);
-        EXPECT_EQ(defense.cannons, start->cannons);
+        // The same spots, reordered by planning.
+        EXPECT_TRUE(std::is_permutation(defense.cannons.begin(), defense.cannons.end(), start->cannons.begin(), start->cannons.end()));
         ASSERT_FALSE(defense.cannons.empty());
         for (BWAPI::TilePosition spot : defense.cannons)
         {
