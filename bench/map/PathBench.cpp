@@ -2,6 +2,8 @@
 // choke paths and navigation grids, plus the grid repairs of a building placed and one removed every
 // frame. The game itself advances outside the timed part. Target: under 2 ms a frame. Also the
 // start-up cost of building every navigation grid.
+#include "UnitsTestSupport.h"
+
 #include "host/Dynamics.h"
 #include "host/HostGame.h"
 #include "host/MapLoader.h"
@@ -36,16 +38,7 @@ namespace
         host::installDynamics(game);
         game.createBuilding(0, BWAPI::UnitTypes::Protoss_Nexus, game.map().startLocations.at(0));
         game.createBuilding(1, BWAPI::UnitTypes::Terran_Command_Center, game.map().startLocations.at(1));
-        BWAPI::BroodwarPtr = game.view(0);
-        game.revealAll(0);
-        game.refresh();
-        currentFrame = 0;
-        Geo::buildOffsetTable();
-        Players::reset();
-        PathFinding::reset();
-        Units::initialize();
-        Map::initialize();
-        PathFinding::initialize();
+        startWorldModel(game);
 
         // Units spread over the bases, each sent to another base.
         std::vector<std::shared_ptr<MyUnitImpl>> units;
