@@ -2,11 +2,12 @@
 // choke paths and navigation grids, plus the grid repairs of a building placed and one removed every
 // frame. The game itself advances outside the timed part. Target: under 2 ms a frame. Also the
 // start-up cost of building every navigation grid.
+#include "RealMapGame.h"
+
 #include "UnitsTestSupport.h"
 
 #include "host/Dynamics.h"
 #include "host/HostGame.h"
-#include "host/MapLoader.h"
 #include "map/Map.h"
 #include "map/PathFinding.h"
 #include "map/Walkability.h"
@@ -20,21 +21,15 @@
 #include <BWAPI/Unit.h>
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <random>
 
 namespace
 {
     void moveOrdersFor100Units(benchmark::State &state)
     {
-        const std::filesystem::path folder = std::filesystem::path(KESTRIMBARD_SHARED_MAPS) / "FightingSpirit";
-        if (!std::filesystem::exists(folder))
-        {
-            state.SkipWithError("real maps not available");
-            return;
-        }
-        host::HostGame game(host::loadMapFolder(folder),
-                            {host::PlayerSetup{"bench", BWAPI::Races::Protoss, 0}, host::PlayerSetup{"enemy", BWAPI::Races::Terran, 1}});
+        const auto hosted = realMapGame(state, "FightingSpirit");
+        if (!hosted) return;
+        host::HostGame &game = *hosted;
         host::installDynamics(game);
         game.createBuilding(0, BWAPI::UnitTypes::Protoss_Nexus, game.map().startLocations.at(0));
         game.createBuilding(1, BWAPI::UnitTypes::Terran_Command_Center, game.map().startLocations.at(1));
@@ -97,14 +92,9 @@ namespace
     // Start-up: both grids of every base and analysed choke.
     void initializeNavGrids(benchmark::State &state)
     {
-        const std::filesystem::path folder = std::filesystem::path(KESTRIMBARD_SHARED_MAPS) / "FightingSpirit";
-        if (!std::filesystem::exists(folder))
-        {
-            state.SkipWithError("real maps not available");
-            return;
-        }
-        host::HostGame game(host::loadMapFolder(folder),
-                            {host::PlayerSetup{"bench", BWAPI::Races::Protoss, 0}, host::PlayerSetup{"enemy", BWAPI::Races::Terran, 1}});
+        const auto hosted = realMapGame(state, "FightingSpirit");
+        if (!hosted) return;
+        host::HostGame &game = *hosted;
         BWAPI::BroodwarPtr = game.view(0);
         game.refresh();
         currentFrame = 0;

@@ -1,9 +1,10 @@
 // The natural wall search runs inside the frame that first asks for the wall, so its cost counts
 // against the frame budget. Measured on two real maps from a started world model.
+#include "RealMapGame.h"
+
 #include "UnitsTestSupport.h"
 
 #include "host/HostGame.h"
-#include "host/MapLoader.h"
 #include "map/Map.h"
 #include "map/PlayerBases.h"
 #include "placement/BuildingPlacement.h"
@@ -11,21 +12,15 @@
 
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <memory>
 
 namespace
 {
     void findWall(benchmark::State &state, const char *mapName)
     {
-        const std::filesystem::path folder = std::filesystem::path(KESTRIMBARD_SHARED_MAPS) / mapName;
-        if (!std::filesystem::exists(folder))
-        {
-            state.SkipWithError("real maps not available");
-            return;
-        }
-        host::HostGame game(host::loadMapFolder(folder),
-                            {host::PlayerSetup{"bench", BWAPI::Races::Protoss, 0}, host::PlayerSetup{"enemy", BWAPI::Races::Terran, 1}});
+        const auto hosted = realMapGame(state, mapName);
+        if (!hosted) return;
+        host::HostGame &game = *hosted;
         startWorldModel(game);
         BuildingPlacement::initialize();
         Base *main = Map::getMyMain();
