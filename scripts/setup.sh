@@ -3,7 +3,7 @@
 # As root it installs what is missing; otherwise it names the missing packages and fails.
 set -euo pipefail
 
-packages=(g++ cmake make pkg-config nlohmann-json3-dev libzstd-dev libgtest-dev libgmock-dev libbenchmark-dev)
+packages=(g++ cmake make pkg-config nlohmann-json3-dev libzstd-dev libpng-dev libgtest-dev libgmock-dev libbenchmark-dev)
 
 missing=()
 for p in "${packages[@]}"; do

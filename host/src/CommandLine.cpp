@@ -1,5 +1,6 @@
 #include "host/CommandLine.h"
 
+#include "host/DrawMap.h"
 #include "host/Dynamics.h"
 #include "host/HostGame.h"
 #include "host/Match.h"
@@ -22,6 +23,7 @@ namespace host
         constexpr const char *usage =
             "usage: kestrimbard-host [--map NAME|FOLDER]... [--opponent NAME]... [--module LIBRARY] [--frames N]\n"
             "                        [--seed N] [--games N] [--enemy-race protoss|terran|zerg|random|none] [--workdir DIR]\n"
+            "       kestrimbard-host --draw-map NAME|FOLDER OUT.png\n"
             "  --map       a shipped map (Ridgeway, Crossroads) or a map folder; default Ridgeway; repeat for several\n"
             "  --opponent  the scripted opponent; default passive; repeat for several. Opponents:\n"
             "              protoss-rush, protoss-waves, protoss-expand, terran-rush, terran-waves, terran-expand,\n"
@@ -32,6 +34,8 @@ namespace host
             "  --games     games per map and opponent, with seeds counting up from --seed; default 1\n"
             "  --enemy-race  the passive opponent's race, or none for a game without opponent; default random\n"
             "  --workdir   working directory of the games, holding bwapi-data/; default the current one\n"
+            "  --draw-map  instead of playing, draws the map with the terrain analysis and the module's\n"
+            "              building placement after its start-up into a PNG file\n"
             "More than one game is a batch: one line per game, then a summary.\n";
 
         struct Options
@@ -44,6 +48,8 @@ namespace host
             int games = 1;
             std::optional<BWAPI::Race> enemyRace = BWAPI::Races::Random;
             std::filesystem::path workdir;
+            // --draw-map: the map and the picture file.
+            std::optional<std::pair<std::string, std::filesystem::path>> drawMap;
         };
 
         struct UsageError
@@ -96,8 +102,14 @@ namespace host
                 else if (arg == "--seed") o.seed = std::uint32_t(parseNumber(arg, value(), 0, 4294967295ll));
                 else if (arg == "--enemy-race") o.enemyRace = parseRace(value());
                 else if (arg == "--workdir") o.workdir = value();
+                else if (arg == "--draw-map")
+                {
+                    const std::string map = value();
+                    o.drawMap.emplace(map, value());
+                }
                 else throw UsageError{"unknown argument '" + arg + "'"};
             }
+            if (o.drawMap && args.size() != 3) throw UsageError{"--draw-map takes a map and a picture file and no other option"};
             if (o.maps.empty()) o.maps.push_back("Ridgeway");
             if (o.opponents.empty()) o.opponents.push_back("passive");
             return o;
@@ -187,6 +199,21 @@ namespace host
         {
             err << "kestrimbard-host: " << e.message << "\n" << usage;
             return 2;
+        }
+        if (options.drawMap)
+        {
+            try
+            {
+                const auto &[map, picture] = *options.drawMap;
+                drawMap(resolveMap(map), picture);
+                out << "drew " << map << " to " << picture.string() << "\n";
+                return 0;
+            }
+            catch (const std::exception &e)
+            {
+                err << "kestrimbard-host: " << e.what() << "\n";
+                return 1;
+            }
         }
         if (options.module.empty())
         {
