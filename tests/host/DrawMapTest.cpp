@@ -214,6 +214,18 @@ TEST(DrawMap, ClearErrors)
     EXPECT_THROW(drawMap(noStart, out), MapLoadError);
 }
 
+TEST(DrawMap, DrawsAMapWithOneStartLocationWithoutOpponent)
+{
+    hosttest::TempDir dir;
+    MapData map = hosttest::twoBaseMap();
+    map.startLocations.pop_back();
+    const auto file = dir.path() / "alone.png";
+    drawMap(map, file);
+    const auto picture = readPng(file);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->at(tilePixel(8), tilePixel(8)), palette::depot);
+}
+
 TEST(DrawMap, DrawsARealMap)
 {
     const auto maps = hosttest::sharedMapsFolder();
