@@ -153,13 +153,59 @@ def row_text(kind, id_, fields, groups, names, flag_group=None, check=None):
         line = ""
         for item in items:
             piece = item + ","
-            if line and len(line) + 1 + len(piece) > 116:
+            if line and len(line) + 1 + len(piece) > WIDTH:
                 out.append(line)
                 line = ""
+            if not line and 16 + len(piece) > WIDTH:
+                out.extend(wrapped_list(item))
+                continue
             line = (line + " " + piece) if line else " " * 16 + piece
-        out.append(line)
+        if line:
+            out.append(line)
     out.append("            },")
     return "\n".join(out)
+
+
+WIDTH = 116
+
+
+def top_level(body, separator):
+    """Splits at the separators outside braces."""
+    parts, depth, current = [], 0, ""
+    i = 0
+    while i < len(body):
+        c = body[i]
+        depth += (c == "{") - (c == "}")
+        if depth == 0 and body.startswith(separator, i):
+            parts.append(current.strip())
+            current = ""
+            i += len(separator)
+            continue
+        current += c
+        i += 1
+    parts.append(current.strip())
+    return parts
+
+
+def wrapped_list(item):
+    """An item too long for one line: a brace list's elements, or a flag set's bits, over several lines."""
+    head, _, value = item.partition(" = ")
+    if value.startswith("{"):
+        first, elements, last = head + " = {", top_level(value[1:-1], ","), "},"
+        pieces = [e + "," for e in elements]
+    else:
+        first, elements, last = head + " =", top_level(value, "|"), None
+        pieces = [e + " |" for e in elements[:-1]] + [elements[-1] + ","]
+    out, line = [" " * 16 + first], ""
+    for piece in pieces:
+        if line and len(line) + 1 + len(piece) > WIDTH:
+            out.append(line)
+            line = ""
+        line = (line + " " + piece) if line else " " * 20 + piece
+    out.append(line)
+    if last:
+        out.append(" " * 16 + last)
+    return out
 
 
 UNIT_GROUPS = [

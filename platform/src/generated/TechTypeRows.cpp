@@ -27,7 +27,10 @@ namespace BWAPI::detail
                 .race = R::Terran, .researcher = U::Terran_Covert_Ops,
                 .minerals = 200, .gas = 200, .time = 1500, .energy = 100,
                 .weapon = W::Lockdown, .order = O::CastLockdown,
-                .users = {U::Terran_Ghost, U::Hero_Sarah_Kerrigan, U::Hero_Samir_Duran, U::Hero_Alexei_Stukov, U::Hero_Infested_Duran},
+                .users = {
+                    U::Terran_Ghost, U::Hero_Sarah_Kerrigan, U::Hero_Samir_Duran, U::Hero_Alexei_Stukov,
+                    U::Hero_Infested_Duran,
+                },
                 .targeting = OnUnit,
             },
             {
@@ -58,7 +61,10 @@ namespace BWAPI::detail
                 .id = T::Tank_Siege_Mode,
                 .race = R::Terran, .researcher = U::Terran_Machine_Shop,
                 .minerals = 150, .gas = 150, .time = 1200,
-                .users = {U::Terran_Siege_Tank_Tank_Mode, U::Hero_Edmund_Duke_Tank_Mode, U::Hero_Edmund_Duke_Siege_Mode, U::Terran_Siege_Tank_Siege_Mode},
+                .users = {
+                    U::Terran_Siege_Tank_Tank_Mode, U::Hero_Edmund_Duke_Tank_Mode, U::Hero_Edmund_Duke_Siege_Mode,
+                    U::Terran_Siege_Tank_Siege_Mode,
+                },
             },
             {
                 .id = T::Defensive_Matrix,
@@ -94,13 +100,19 @@ namespace BWAPI::detail
                 .id = T::Personnel_Cloaking,
                 .race = R::Terran, .researcher = U::Terran_Covert_Ops,
                 .minerals = 100, .gas = 100, .time = 1200, .energy = 25,
-                .users = {U::Terran_Ghost, U::Hero_Sarah_Kerrigan, U::Hero_Infested_Kerrigan, U::Hero_Samir_Duran, U::Hero_Alexei_Stukov, U::Hero_Infested_Duran},
+                .users = {
+                    U::Terran_Ghost, U::Hero_Sarah_Kerrigan, U::Hero_Infested_Kerrigan, U::Hero_Samir_Duran,
+                    U::Hero_Alexei_Stukov, U::Hero_Infested_Duran,
+                },
             },
             {
                 .id = T::Burrowing,
                 .race = R::Zerg, .researcher = U::Zerg_Hatchery,
                 .minerals = 100, .gas = 100, .time = 1200,
-                .users = {U::Zerg_Zergling, U::Zerg_Hydralisk, U::Zerg_Drone, U::Zerg_Defiler, U::Zerg_Infested_Terran, U::Hero_Unclean_One, U::Hero_Hunter_Killer, U::Hero_Devouring_One, U::Zerg_Lurker},
+                .users = {
+                    U::Zerg_Zergling, U::Zerg_Hydralisk, U::Zerg_Drone, U::Zerg_Defiler, U::Zerg_Infested_Terran,
+                    U::Hero_Unclean_One, U::Hero_Hunter_Killer, U::Hero_Devouring_One, U::Zerg_Lurker,
+                },
             },
             {
                 .id = T::Infestation,

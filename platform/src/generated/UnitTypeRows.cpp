@@ -38,7 +38,9 @@ namespace BWAPI::detail
                 .requiredUnits = {{U::Terran_Barracks, 1}, {U::Terran_Academy, 1}, {U::Terran_Covert_Ops, 1}},
                 .cloakingTech = T::Personnel_Cloaking,
                 .abilities = {T::Lockdown, T::Personnel_Cloaking, T::Nuclear_Strike},
-                .upgrades = {G::Terran_Infantry_Armor, G::Terran_Infantry_Weapons, G::Ocular_Implants, G::Moebius_Reactor},
+                .upgrades = {
+                    G::Terran_Infantry_Armor, G::Terran_Infantry_Weapons, G::Ocular_Implants, G::Moebius_Reactor,
+                },
                 .armorUpgrade = G::Terran_Infantry_Armor,
                 .hitPoints = 45, .energy = 200, .minerals = 25, .gas = 75, .buildTime = 750,
                 .supplyRequired = 2, .spaceRequired = 1, .buildScore = 175, .destroyScore = 350,
@@ -149,7 +151,9 @@ namespace BWAPI::detail
             {
                 .id = U::Terran_Science_Vessel,
                 .race = R::Terran, .whatBuilds = {U::Terran_Starport, 1},
-                .requiredUnits = {{U::Terran_Starport, 1}, {U::Terran_Control_Tower, 1}, {U::Terran_Science_Facility, 1}},
+                .requiredUnits = {
+                    {U::Terran_Starport, 1}, {U::Terran_Control_Tower, 1}, {U::Terran_Science_Facility, 1},
+                },
                 .abilities = {T::EMP_Shockwave, T::Defensive_Matrix, T::Irradiate},
                 .upgrades = {G::Terran_Ship_Plating, G::Titan_Reactor}, .armorUpgrade = G::Terran_Ship_Plating,
                 .hitPoints = 200, .energy = 200, .armor = 1, .minerals = 100, .gas = 225, .buildTime = 1200,
@@ -188,7 +192,9 @@ namespace BWAPI::detail
             {
                 .id = U::Terran_Battlecruiser,
                 .race = R::Terran, .whatBuilds = {U::Terran_Starport, 1},
-                .requiredUnits = {{U::Terran_Starport, 1}, {U::Terran_Control_Tower, 1}, {U::Terran_Physics_Lab, 1}},
+                .requiredUnits = {
+                    {U::Terran_Starport, 1}, {U::Terran_Control_Tower, 1}, {U::Terran_Physics_Lab, 1},
+                },
                 .abilities = {T::Yamato_Gun},
                 .upgrades = {G::Terran_Ship_Plating, G::Terran_Ship_Weapons, G::Colossus_Reactor},
                 .armorUpgrade = G::Terran_Ship_Plating,
@@ -812,7 +818,9 @@ namespace BWAPI::detail
                 .race = R::Protoss, .whatBuilds = {U::Protoss_Stargate, 1},
                 .requiredUnits = {{U::Protoss_Stargate, 1}},
                 .abilities = {T::Disruption_Web},
-                .upgrades = {G::Protoss_Air_Armor, G::Protoss_Air_Weapons, G::Protoss_Plasma_Shields, G::Argus_Jewel},
+                .upgrades = {
+                    G::Protoss_Air_Armor, G::Protoss_Air_Weapons, G::Protoss_Plasma_Shields, G::Argus_Jewel,
+                },
                 .armorUpgrade = G::Protoss_Air_Armor,
                 .hitPoints = 100, .shields = 80, .energy = 200, .armor = 1, .minerals = 150, .gas = 100,
                 .buildTime = 600,
@@ -856,7 +864,9 @@ namespace BWAPI::detail
                 .race = R::Protoss, .whatBuilds = {U::Protoss_Dark_Templar, 2},
                 .requiredUnits = {{U::Protoss_Dark_Templar, 2}},
                 .abilities = {T::Mind_Control, T::Feedback, T::Maelstrom},
-                .upgrades = {G::Protoss_Air_Armor, G::Protoss_Air_Weapons, G::Protoss_Plasma_Shields, G::Argus_Talisman},
+                .upgrades = {
+                    G::Protoss_Air_Armor, G::Protoss_Air_Weapons, G::Protoss_Plasma_Shields, G::Argus_Talisman,
+                },
                 .armorUpgrade = G::Protoss_Ground_Armor,
                 .hitPoints = 25, .shields = 200, .energy = 200, .armor = 1, .buildTime = 300,
                 .supplyRequired = 8, .spaceRequired = 4, .buildScore = 650, .destroyScore = 1300,
@@ -882,7 +892,10 @@ namespace BWAPI::detail
                 .id = U::Protoss_Zealot,
                 .race = R::Protoss, .whatBuilds = {U::Protoss_Gateway, 1},
                 .requiredUnits = {{U::Protoss_Gateway, 1}},
-                .upgrades = {G::Protoss_Ground_Armor, G::Protoss_Ground_Weapons, G::Protoss_Plasma_Shields, G::Leg_Enhancements},
+                .upgrades = {
+                    G::Protoss_Ground_Armor, G::Protoss_Ground_Weapons, G::Protoss_Plasma_Shields,
+                    G::Leg_Enhancements,
+                },
                 .armorUpgrade = G::Protoss_Ground_Armor,
                 .hitPoints = 100, .shields = 60, .armor = 1, .minerals = 100, .buildTime = 600,
                 .supplyRequired = 4, .spaceRequired = 2, .buildScore = 100, .destroyScore = 200,
@@ -896,7 +909,10 @@ namespace BWAPI::detail
                 .id = U::Protoss_Dragoon,
                 .race = R::Protoss, .whatBuilds = {U::Protoss_Gateway, 1},
                 .requiredUnits = {{U::Protoss_Gateway, 1}, {U::Protoss_Cybernetics_Core, 1}},
-                .upgrades = {G::Protoss_Ground_Armor, G::Protoss_Ground_Weapons, G::Protoss_Plasma_Shields, G::Singularity_Charge},
+                .upgrades = {
+                    G::Protoss_Ground_Armor, G::Protoss_Ground_Weapons, G::Protoss_Plasma_Shields,
+                    G::Singularity_Charge,
+                },
                 .armorUpgrade = G::Protoss_Ground_Armor,
                 .hitPoints = 100, .shields = 80, .armor = 1, .minerals = 125, .gas = 50, .buildTime = 750,
                 .supplyRequired = 4, .spaceRequired = 4, .buildScore = 250, .destroyScore = 500,
@@ -953,7 +969,10 @@ namespace BWAPI::detail
                 .id = U::Protoss_Scout,
                 .race = R::Protoss, .whatBuilds = {U::Protoss_Stargate, 1},
                 .requiredUnits = {{U::Protoss_Stargate, 1}},
-                .upgrades = {G::Protoss_Air_Armor, G::Protoss_Air_Weapons, G::Protoss_Plasma_Shields, G::Apial_Sensors, G::Gravitic_Thrusters},
+                .upgrades = {
+                    G::Protoss_Air_Armor, G::Protoss_Air_Weapons, G::Protoss_Plasma_Shields, G::Apial_Sensors,
+                    G::Gravitic_Thrusters,
+                },
                 .armorUpgrade = G::Protoss_Air_Armor,
                 .hitPoints = 150, .shields = 100, .minerals = 275, .gas = 125, .buildTime = 1200,
                 .supplyRequired = 6, .spaceRequired = 255, .buildScore = 650, .destroyScore = 1300,
@@ -969,7 +988,9 @@ namespace BWAPI::detail
                 .race = R::Protoss, .whatBuilds = {U::Protoss_Stargate, 1},
                 .requiredUnits = {{U::Protoss_Stargate, 1}, {U::Protoss_Arbiter_Tribunal, 1}},
                 .abilities = {T::Recall, T::Stasis_Field},
-                .upgrades = {G::Protoss_Air_Armor, G::Protoss_Air_Weapons, G::Protoss_Plasma_Shields, G::Khaydarin_Core},
+                .upgrades = {
+                    G::Protoss_Air_Armor, G::Protoss_Air_Weapons, G::Protoss_Plasma_Shields, G::Khaydarin_Core,
+                },
                 .armorUpgrade = G::Protoss_Air_Armor,
                 .hitPoints = 200, .shields = 150, .energy = 200, .armor = 1, .minerals = 100, .gas = 350,
                 .buildTime = 2400,
@@ -985,7 +1006,9 @@ namespace BWAPI::detail
                 .id = U::Protoss_Carrier,
                 .race = R::Protoss, .whatBuilds = {U::Protoss_Stargate, 1},
                 .requiredUnits = {{U::Protoss_Stargate, 1}, {U::Protoss_Fleet_Beacon, 1}},
-                .upgrades = {G::Protoss_Air_Armor, G::Protoss_Air_Weapons, G::Protoss_Plasma_Shields, G::Carrier_Capacity},
+                .upgrades = {
+                    G::Protoss_Air_Armor, G::Protoss_Air_Weapons, G::Protoss_Plasma_Shields, G::Carrier_Capacity,
+                },
                 .armorUpgrade = G::Protoss_Air_Armor,
                 .hitPoints = 300, .shields = 150, .armor = 4, .minerals = 350, .gas = 250, .buildTime = 2100,
                 .supplyRequired = 12, .spaceRequired = 255, .buildScore = 950, .destroyScore = 1900,
@@ -1107,7 +1130,10 @@ namespace BWAPI::detail
             {
                 .id = U::Hero_Warbringer,
                 .race = R::Protoss,
-                .upgrades = {G::Protoss_Ground_Armor, G::Protoss_Ground_Weapons, G::Protoss_Plasma_Shields, G::Scarab_Damage, G::Reaver_Capacity},
+                .upgrades = {
+                    G::Protoss_Ground_Armor, G::Protoss_Ground_Weapons, G::Protoss_Plasma_Shields, G::Scarab_Damage,
+                    G::Reaver_Capacity,
+                },
                 .armorUpgrade = G::Protoss_Ground_Armor,
                 .hitPoints = 200, .shields = 400, .armor = 3, .minerals = 400, .gas = 200, .buildTime = 1800,
                 .spaceRequired = 4, .destroyScore = 1600,
@@ -1132,7 +1158,10 @@ namespace BWAPI::detail
                 .id = U::Protoss_Reaver,
                 .race = R::Protoss, .whatBuilds = {U::Protoss_Robotics_Facility, 1},
                 .requiredUnits = {{U::Protoss_Robotics_Facility, 1}, {U::Protoss_Robotics_Support_Bay, 1}},
-                .upgrades = {G::Protoss_Ground_Armor, G::Protoss_Ground_Weapons, G::Protoss_Plasma_Shields, G::Scarab_Damage, G::Reaver_Capacity},
+                .upgrades = {
+                    G::Protoss_Ground_Armor, G::Protoss_Ground_Weapons, G::Protoss_Plasma_Shields, G::Scarab_Damage,
+                    G::Reaver_Capacity,
+                },
                 .armorUpgrade = G::Protoss_Ground_Armor,
                 .hitPoints = 100, .shields = 80, .minerals = 200, .gas = 100, .buildTime = 1050,
                 .supplyRequired = 8, .spaceRequired = 4, .buildScore = 400, .destroyScore = 800,
@@ -1145,7 +1174,9 @@ namespace BWAPI::detail
                 .id = U::Protoss_Observer,
                 .race = R::Protoss, .whatBuilds = {U::Protoss_Robotics_Facility, 1},
                 .requiredUnits = {{U::Protoss_Robotics_Facility, 1}, {U::Protoss_Observatory, 1}},
-                .upgrades = {G::Protoss_Air_Armor, G::Protoss_Plasma_Shields, G::Sensor_Array, G::Gravitic_Boosters},
+                .upgrades = {
+                    G::Protoss_Air_Armor, G::Protoss_Plasma_Shields, G::Sensor_Array, G::Gravitic_Boosters,
+                },
                 .armorUpgrade = G::Protoss_Air_Armor,
                 .hitPoints = 40, .shields = 20, .minerals = 25, .gas = 75, .buildTime = 600,
                 .supplyRequired = 2, .spaceRequired = 255, .buildScore = 225, .destroyScore = 450,
@@ -1429,7 +1460,9 @@ namespace BWAPI::detail
             {
                 .id = U::Terran_Nuclear_Silo,
                 .race = R::Terran, .whatBuilds = {U::Terran_Command_Center, 1},
-                .requiredUnits = {{U::Terran_Command_Center, 1}, {U::Terran_Science_Facility, 1}, {U::Terran_Covert_Ops, 1}},
+                .requiredUnits = {
+                    {U::Terran_Command_Center, 1}, {U::Terran_Science_Facility, 1}, {U::Terran_Covert_Ops, 1},
+                },
                 .armorUpgrade = G::Upgrade_60,
                 .hitPoints = 600, .armor = 1, .minerals = 100, .gas = 100, .buildTime = 1200,
                 .spaceRequired = 255, .buildScore = 75, .destroyScore = 225,
@@ -1685,7 +1718,8 @@ namespace BWAPI::detail
                 .supplyProvided = 2, .spaceRequired = 255, .buildScore = 300, .destroyScore = 900,
                 .size = S::Large, .tileWidth = 4, .tileHeight = 3, .left = 49, .up = 32, .right = 49, .down = 32,
                 .sightRange = 288,
-                .flags = CanProduce | RegeneratesHP | Organic | ResourceDepot | Building | ProducesCreep | ProducesLarva,
+                .flags =
+                    CanProduce | RegeneratesHP | Organic | ResourceDepot | Building | ProducesCreep | ProducesLarva,
             },
             {
                 .id = U::Zerg_Lair,
@@ -1696,7 +1730,8 @@ namespace BWAPI::detail
                 .supplyProvided = 2, .spaceRequired = 255, .buildScore = 100, .destroyScore = 1200,
                 .size = S::Large, .tileWidth = 4, .tileHeight = 3, .left = 49, .up = 32, .right = 49, .down = 32,
                 .sightRange = 320,
-                .flags = CanProduce | RegeneratesHP | Organic | ResourceDepot | Building | ProducesCreep | ProducesLarva,
+                .flags =
+                    CanProduce | RegeneratesHP | Organic | ResourceDepot | Building | ProducesCreep | ProducesLarva,
             },
             {
                 .id = U::Zerg_Hive,
@@ -1707,7 +1742,8 @@ namespace BWAPI::detail
                 .supplyProvided = 2, .spaceRequired = 255, .buildScore = 100, .destroyScore = 1500,
                 .size = S::Large, .tileWidth = 4, .tileHeight = 3, .left = 49, .up = 32, .right = 49, .down = 32,
                 .sightRange = 352,
-                .flags = CanProduce | RegeneratesHP | Organic | ResourceDepot | Building | ProducesCreep | ProducesLarva,
+                .flags =
+                    CanProduce | RegeneratesHP | Organic | ResourceDepot | Building | ProducesCreep | ProducesLarva,
             },
             {
                 .id = U::Zerg_Nydus_Canal,
@@ -2097,7 +2133,9 @@ namespace BWAPI::detail
             {
                 .id = U::Protoss_Arbiter_Tribunal,
                 .race = R::Protoss, .whatBuilds = {U::Protoss_Probe, 1},
-                .requiredUnits = {{U::Protoss_Probe, 1}, {U::Protoss_Templar_Archives, 1}, {U::Protoss_Stargate, 1}},
+                .requiredUnits = {
+                    {U::Protoss_Probe, 1}, {U::Protoss_Templar_Archives, 1}, {U::Protoss_Stargate, 1},
+                },
                 .upgrades = {G::Protoss_Plasma_Shields}, .armorUpgrade = G::Upgrade_60,
                 .hitPoints = 500, .shields = 500, .armor = 1, .minerals = 200, .gas = 150, .buildTime = 900,
                 .spaceRequired = 255, .buildScore = 450, .destroyScore = 1350,
