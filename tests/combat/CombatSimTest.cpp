@@ -181,7 +181,7 @@ namespace
                           ValueCase{U::Protoss_Dragoon, 56, 169},           // 125 + 2 x 50
                           ValueCase{U::Terran_Marine, 12, 38},              // 50
                           ValueCase{U::Terran_Vulture, 31, 94},             // 75 + 50
-                          ValueCase{U::Terran_Vulture_Spider_Mine, 43, 132}, // token 1 counts 0, + Vulture 75 + 100
+                          ValueCase{U::Terran_Vulture_Spider_Mine, 25, 75}, // token 1 counts 0; no builder; + 100
                           ValueCase{U::Zerg_Lurker, 93, 282},         // 50 + Hydralisk 75 + 2 x (100 + 25)
                           ValueCase{U::Zerg_Sunken_Colony, 75, 225},  // 50 + Creep Colony 125 + 125
                           ValueCase{U::Protoss_Carrier, 262, 788},    // 350 + 2 x 250 + 8 Interceptors

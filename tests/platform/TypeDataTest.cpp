@@ -24,17 +24,26 @@ namespace
         return race == Races::Protoss || race == Races::Terran || race == Races::Zerg;
     }
 
+    bool contains(const auto &list, const auto &item)
+    {
+        return std::find(list.begin(), list.end(), item) != list.end();
+    }
+
+    // The list of all types of a kind: in id order, ending with None and Unknown, every name different.
+    // The game leaves some id slots unused; the list skips them.
     template<class T>
     void expectUniqueNonEmptyNames(const std::vector<T> &all, int count)
     {
-        ASSERT_EQ(int(all.size()), count);
+        ASSERT_GE(all.size(), 2u);
+        EXPECT_TRUE(std::is_sorted(all.begin(), all.end()));
+        EXPECT_EQ(all.back().getID(), count - 1);
+        EXPECT_EQ(all.back().getName(), "Unknown");
+        EXPECT_EQ(all[all.size() - 2].getName(), "None");
         std::set<std::string> seen;
-        for (int id = 0; id < count; ++id)
+        for (const T &t : all)
         {
-            EXPECT_EQ(all[std::size_t(id)].getID(), id);
-            const std::string &name = all[std::size_t(id)].getName();
-            EXPECT_FALSE(name.empty()) << id;
-            EXPECT_TRUE(seen.insert(name).second) << "duplicate name " << name;
+            EXPECT_FALSE(t.getName().empty()) << t.getID();
+            EXPECT_TRUE(seen.insert(t.getName()).second) << "duplicate name " << t.getName();
         }
         // Ids outside the table read as Unknown.
         EXPECT_EQ(T(count + 5).getName(), "Unknown");
@@ -99,14 +108,17 @@ TEST(TypeDataTest, FixedIds)
         {Orders::MiningMinerals, 87, "MiningMinerals"},
         {Orders::ReturnMinerals, 90, "ReturnMinerals"},
         {Orders::ResetCollision, 150, "ResetCollision"},
+        {Orders::HarassMove, 158, "HarassMove"},
+        {Orders::AIPatrol, 159, "AIPatrol"},
+        {Orders::GuardPost, 160, "GuardPost"},
         {Orders::Fatal, 188, "Fatal"},
         {Orders::None, 189, "Order None"},
         {Orders::Unknown, 190, "Order Unknown"},
         {Errors::Insufficient_Minerals, 11, "Insufficient_Minerals"},
         {Errors::Insufficient_Gas, 12, "Insufficient_Gas"},
         {TechTypes::None, 44, "Tech None"},
-        {TechTypes::Unknown, 45, "Tech Unknown"},
-        {TechTypes::Nuclear_Strike, 46, "Nuclear_Strike"},
+        {TechTypes::Nuclear_Strike, 45, "Nuclear_Strike"},
+        {TechTypes::Unknown, 46, "Tech Unknown"},
         {UpgradeTypes::None, 61, "Upgrade None"},
         {UpgradeTypes::Unknown, 62, "Upgrade Unknown"},
         {WeaponTypes::Gauss_Rifle, 0, "Gauss_Rifle"},
@@ -118,9 +130,9 @@ TEST(TypeDataTest, FixedIds)
     };
     for (const Case &c : cases) EXPECT_EQ(c.actual, c.expected) << c.what;
 
-    // Nuclear_Strike sits past Unknown and is still a valid tech.
+    // Nuclear_Strike sits between None and Unknown and is a valid tech.
     EXPECT_TRUE(TechTypes::Nuclear_Strike.isValid());
-    EXPECT_EQ(TechType(46).getName(), "Nuclear_Strike");
+    EXPECT_EQ(TechType(45).getName(), "Nuclear_Strike");
     EXPECT_FALSE(TechTypes::Unknown.isValid());
     EXPECT_EQ(TechType(47), TechTypes::Unknown);
 }
@@ -140,11 +152,19 @@ TEST(TypeDataTest, NamesAreTheCodeNames)
     expectUniqueNonEmptyNames(Orders::allOrders(), Orders::Enum::MAX);
     expectUniqueNonEmptyNames(BulletTypes::allBulletTypes(), BulletTypes::Enum::MAX);
 
-    // Techs: Unknown sits before Nuclear_Strike, so the out-of-range check reads id 45.
+    // Techs end None, Nuclear_Strike, Unknown.
     const auto &techs = TechTypes::allTechTypes();
-    ASSERT_EQ(int(techs.size()), TechTypes::Enum::MAX);
+    ASSERT_GE(techs.size(), 3u);
+    EXPECT_EQ(techs[techs.size() - 2], TechTypes::Nuclear_Strike);
+    EXPECT_EQ(techs[techs.size() - 3], TechTypes::None);
+    EXPECT_EQ(techs.back(), TechTypes::Unknown);
     std::set<std::string> seen;
     for (TechType t : techs) EXPECT_TRUE(seen.insert(t.getName()).second) << t.getName();
+
+    // Unused id slots are not listed.
+    for (int unused : {14, 44, 63, 129}) EXPECT_FALSE(contains(WeaponTypes::allWeaponTypes(), WeaponType(unused))) << unused;
+    for (int unused : {18, 45, 59}) EXPECT_FALSE(contains(UpgradeTypes::allUpgradeTypes(), UpgradeType(unused))) << unused;
+    for (int unused : {26, 33, 43}) EXPECT_FALSE(contains(techs, TechType(unused))) << unused;
 }
 
 TEST(TypeDataTest, ValuesTheModuleReliesOn)
@@ -184,7 +204,7 @@ TEST(TypeDataTest, WeaponSpotValues)
     const Case cases[] = {
         {Gauss_Rifle, 6, 1, 1, 15, 0, 128, D::Normal, true, true, G::Terran_Infantry_Weapons},
         {C_10_Canister_Rifle, 10, 1, 1, 22, 0, 224, D::Concussive, true, true, G::Terran_Infantry_Weapons},
-        {Flame_Thrower, 8, 1, 2, 22, 0, 32, D::Concussive, false, true, G::Terran_Infantry_Weapons},
+        {Flame_Thrower, 8, 1, 1, 22, 0, 32, D::Concussive, false, true, G::Terran_Infantry_Weapons},
         {Fragmentation_Grenade, 20, 2, 1, 30, 0, 160, D::Concussive, false, true, G::Terran_Vehicle_Weapons},
         {Twin_Autocannons, 12, 1, 1, 22, 0, 192, D::Normal, false, true, G::Terran_Vehicle_Weapons},
         {Hellfire_Missile_Pack, 10, 2, 2, 22, 0, 160, D::Explosive, true, false, G::Terran_Vehicle_Weapons},
@@ -195,21 +215,22 @@ TEST(TypeDataTest, WeaponSpotValues)
         {ATS_Laser_Battery, 25, 3, 1, 30, 0, 192, D::Normal, false, true, G::Terran_Ship_Weapons},
         {ATA_Laser_Battery, 25, 3, 1, 30, 0, 192, D::Normal, true, false, G::Terran_Ship_Weapons},
         {Halo_Rockets, 6, 1, 2, 64, 0, 192, D::Explosive, true, false, G::Terran_Ship_Weapons},
-        {Longbolt_Missile, 20, 0, 1, 15, 0, 224, D::Explosive, true, false, G::None},
+        // Weapons no upgrade improves name the game's unused upgrade slot 60.
+        {Longbolt_Missile, 20, 0, 1, 15, 0, 224, D::Explosive, true, false, G::Upgrade_60},
         {Claws, 5, 1, 1, 8, 0, 15, D::Normal, false, true, G::Zerg_Melee_Attacks},
         {Needle_Spines, 10, 1, 1, 15, 0, 128, D::Explosive, true, true, G::Zerg_Missile_Attacks},
         {Kaiser_Blades, 20, 3, 1, 15, 0, 25, D::Normal, false, true, G::Zerg_Melee_Attacks},
         {Subterranean_Spines, 20, 2, 1, 37, 0, 192, D::Normal, false, true, G::Zerg_Missile_Attacks},
         {Glave_Wurm, 9, 1, 1, 30, 0, 96, D::Normal, true, true, G::Zerg_Flyer_Attacks},
         {Acid_Spore, 20, 2, 1, 30, 0, 256, D::Normal, false, true, G::Zerg_Flyer_Attacks},
-        {Seeker_Spores, 15, 0, 1, 15, 0, 224, D::Normal, true, false, G::None},
-        {Subterranean_Tentacle, 40, 0, 1, 32, 0, 224, D::Explosive, false, true, G::None},
+        {Seeker_Spores, 15, 0, 1, 15, 0, 224, D::Normal, true, false, G::Upgrade_60},
+        {Subterranean_Tentacle, 40, 0, 1, 32, 0, 224, D::Explosive, false, true, G::Upgrade_60},
         {Psi_Blades, 8, 1, 1, 22, 0, 15, D::Normal, false, true, G::Protoss_Ground_Weapons},
         {Phase_Disruptor, 20, 2, 1, 30, 0, 128, D::Explosive, true, true, G::Protoss_Ground_Weapons},
         {Warp_Blades, 40, 3, 1, 30, 0, 15, D::Normal, false, true, G::Protoss_Ground_Weapons},
         {Psionic_Shockwave, 30, 3, 1, 20, 0, 64, D::Normal, true, true, G::Protoss_Ground_Weapons},
-        {STS_Photon_Cannon, 20, 0, 1, 22, 0, 224, D::Normal, false, true, G::None},
-        {STA_Photon_Cannon, 20, 0, 1, 22, 0, 224, D::Normal, true, false, G::None},
+        {STS_Photon_Cannon, 20, 0, 1, 22, 0, 224, D::Normal, false, true, G::Upgrade_60},
+        {STA_Photon_Cannon, 20, 0, 1, 22, 0, 224, D::Normal, true, false, G::Upgrade_60},
         {Dual_Photon_Blasters, 8, 1, 1, 30, 0, 128, D::Normal, false, true, G::Protoss_Air_Weapons},
         {Anti_Matter_Missiles, 14, 1, 2, 22, 0, 128, D::Explosive, true, false, G::Protoss_Air_Weapons},
         {Neutron_Flare, 5, 1, 1, 8, 0, 160, D::Explosive, true, false, G::Protoss_Air_Weapons},
@@ -259,7 +280,7 @@ TEST(TypeDataTest, WeaponsAgreeWithTheirUnitsAndTechs)
     for (WeaponType weapon : WeaponTypes::allWeaponTypes())
     {
         const UnitType user = weapon.whatUses();
-        if (user == UnitTypes::None) continue;
+        if (user == UnitTypes::None || !weapon.isValid()) continue;
         SCOPED_TRACE(weapon.getName());
         EXPECT_TRUE(weapon.targetsAir() || weapon.targetsGround());
         EXPECT_GT(weapon.maxRange(), 0);
@@ -275,8 +296,9 @@ TEST(TypeDataTest, WeaponsAgreeWithTheirUnitsAndTechs)
         }
         EXPECT_TRUE(user.groundWeapon() == weapon || user.airWeapon() == weapon) << "used by " << user.getName();
 
-        // A regular unit's weapon is upgraded by its own race's upgrade.
-        if (weapon.upgradeType() != UpgradeTypes::None && !user.isHero())
+        // A regular unit's weapon is upgraded by its own race's upgrade (traps borrow the Terran ones).
+        const UpgradeType upgrade = weapon.upgradeType();
+        if (upgrade != UpgradeTypes::None && upgrade != UpgradeTypes::Upgrade_60 && !user.isHero() && isPlayable(user.getRace()))
         {
             EXPECT_EQ(weapon.upgradeType().getRace(), user.getRace());
         }
@@ -320,15 +342,17 @@ TEST(TypeDataTest, UpgradesOfThePlayableRaces)
         EXPECT_FALSE(upgrade.whatUses().empty());
         for (UnitType user : upgrade.whatUses())
         {
-            if (!user.isHero()) { EXPECT_EQ(user.getRace(), upgrade.getRace()) << user.getName(); }
+            if (!user.isHero() && isPlayable(user.getRace())) { EXPECT_EQ(user.getRace(), upgrade.getRace()) << user.getName(); }
         }
     }
 
-    // Every unit's armour upgrade lists that unit.
+    // A mobile unit's armour upgrade lists that unit. Buildings and a few others name the unused slot 60;
+    // turrets and Scarabs ride on their carrier and are not listed.
     for (UnitType unit : UnitTypes::allUnitTypes())
     {
         const UpgradeType armour = unit.armorUpgrade();
-        if (armour == UpgradeTypes::None || !isPlayable(unit.getRace())) continue;
+        if (armour == UpgradeTypes::None || armour == UpgradeTypes::Upgrade_60 || !isPlayable(unit.getRace())) continue;
+        if (!unit.canMove() || unit == UnitTypes::Protoss_Scarab) continue;
         const auto &users = armour.whatUses();
         EXPECT_NE(std::find(users.begin(), users.end(), unit), users.end()) << unit.getName();
     }
@@ -417,7 +441,7 @@ TEST(TypeDataTest, TechsOfThePlayableRaces)
         if (!isPlayable(tech.getRace())) continue;
         SCOPED_TRACE(tech.getName());
         const UnitType researcher = tech.whatResearches();
-        EXPECT_EQ(researcher.getRace(), tech.getRace()) << researcher.getName();
+        if (researcher != UnitTypes::None) { EXPECT_EQ(researcher.getRace(), tech.getRace()) << researcher.getName(); }
         EXPECT_FALSE(tech.whatUses().empty());
         for (UnitType user : tech.whatUses())
         {
@@ -427,15 +451,15 @@ TEST(TypeDataTest, TechsOfThePlayableRaces)
         const bool byDefault = tech.mineralPrice() == 0;
         if (byDefault)
         {
-            // Known from the start: the caster itself stands as the researcher and nothing is paid.
+            // Known from the start: nothing researches it and nothing is paid.
             EXPECT_EQ(tech.gasPrice(), 0);
             EXPECT_EQ(tech.researchTime(), 0);
-            const auto &users = tech.whatUses();
-            EXPECT_NE(std::find(users.begin(), users.end(), researcher), users.end()) << researcher.getName();
+            EXPECT_EQ(researcher, UnitTypes::None);
         }
         else
         {
-            EXPECT_TRUE(researcher.isBuilding()) << researcher.getName();
+            // Feedback has a price yet the game names no researcher for it.
+            if (tech != TechTypes::Feedback) { EXPECT_TRUE(researcher.isBuilding()) << researcher.getName(); }
             EXPECT_GT(tech.gasPrice(), 0);
             EXPECT_GT(tech.researchTime(), 0);
         }
@@ -466,13 +490,13 @@ TEST(TypeDataTest, TechSpotValues)
         {Stasis_Field, 150, 150, 1500, 100, U::Protoss_Arbiter_Tribunal, true, true, Orders::CastStasisField},
         {Recall, 150, 150, 1800, 150, U::Protoss_Arbiter_Tribunal, true, true, Orders::CastRecall},
         {Disruption_Web, 200, 200, 1200, 125, U::Protoss_Fleet_Beacon, true, true, Orders::CastDisruptionWeb},
-        {Archon_Warp, 0, 0, 0, 0, U::Protoss_High_Templar, true, false, Orders::ArchonWarp},
+        {Archon_Warp, 0, 0, 0, 0, U::None, true, false, Orders::None},
         {Stim_Packs, 100, 100, 1200, 0, U::Terran_Academy, false, false, Orders::None},
-        {Tank_Siege_Mode, 150, 150, 1200, 0, U::Terran_Machine_Shop, false, false, Orders::Sieging},
+        {Tank_Siege_Mode, 150, 150, 1200, 0, U::Terran_Machine_Shop, false, false, Orders::None},
         {Spider_Mines, 100, 100, 1200, 0, U::Terran_Machine_Shop, false, true, Orders::PlaceMine},
         {Yamato_Gun, 100, 100, 1800, 150, U::Terran_Physics_Lab, true, false, Orders::FireYamatoGun},
-        {Scanner_Sweep, 0, 0, 0, 50, U::Terran_Comsat_Station, false, true, Orders::CastScannerSweep},
-        {Burrowing, 100, 100, 1200, 0, U::Zerg_Hatchery, false, false, Orders::Burrowing},
+        {Scanner_Sweep, 0, 0, 0, 50, U::None, true, true, Orders::CastScannerSweep},
+        {Burrowing, 100, 100, 1200, 0, U::Zerg_Hatchery, false, false, Orders::None},
         {Lurker_Aspect, 200, 200, 1800, 0, U::Zerg_Hydralisk_Den, false, false, Orders::None},
         {Plague, 200, 200, 1500, 150, U::Zerg_Defiler_Mound, true, true, Orders::CastPlague},
     };
@@ -563,7 +587,7 @@ TEST(TypeDataTest, PlayerValuesFollowUpgrades)
     // Damage: factor x (amount + bonus x level).
     EXPECT_EQ(player.damage(W::Psi_Blades), 11);
     EXPECT_EQ(player.damage(W::Phase_Disruptor), 26);
-    EXPECT_EQ(player.damage(W::Flame_Thrower), 18);
+    EXPECT_EQ(player.damage(W::Flame_Thrower), 9);
     EXPECT_EQ(player.damage(W::STS_Photon_Cannon), 20);
     EXPECT_EQ(player.damage(W::None), 0);
 

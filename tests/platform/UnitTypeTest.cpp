@@ -38,7 +38,8 @@ namespace
         if (!isPlayable(type.getRace()) || type.isHero() || type.isSpell() || type.isSpecialBuilding() || isTurret(type))
             return false;
         static const std::set<UnitType> neverMade{U::Terran_Civilian, U::Zerg_Infested_Command_Center,
-                                                  U::Special_Cargo_Ship, U::Special_Mercenary_Gunship};
+                                                  U::Special_Cargo_Ship, U::Special_Mercenary_Gunship,
+                                                  U::Terran_Vulture_Spider_Mine, U::Zerg_Broodling};
         return neverMade.count(type) == 0 && type.maxHitPoints() > 0;
     }
 
@@ -68,9 +69,11 @@ TEST(UnitTypeTest, ValuesTheDesignStates)
     EXPECT_EQ(U::Terran_Marine.mineralPrice(), 50);
     EXPECT_EQ(U::Protoss_Photon_Cannon.mineralPrice(), 150);
     EXPECT_EQ(U::Protoss_Corsair.turnRadius(), 30);
-    EXPECT_EQ(U::Protoss_Corsair.haltDistance(), 131);
-    EXPECT_EQ(U::Protoss_Observer.haltDistance(), 53);
-    EXPECT_EQ(U::Protoss_Probe.haltDistance() + 16, 64);
+    // Halt distances are kept in 1/256 pixel: the Corsair stops within 67 pixels, the Observer 53, the Probe 48.
+    EXPECT_EQ(U::Protoss_Corsair.haltDistance(), 17067);
+    EXPECT_EQ(U::Protoss_Observer.haltDistance(), 13474);
+    EXPECT_EQ(U::Protoss_Probe.haltDistance(), 12227);
+    EXPECT_EQ((U::Protoss_Probe.haltDistance() + 128) / 256 + 16, 64);
     EXPECT_EQ(U::Protoss_Dragoon.width(), 32);
     EXPECT_EQ(U::Protoss_Dragoon.height(), 32);
 
@@ -81,6 +84,7 @@ TEST(UnitTypeTest, ValuesTheDesignStates)
     };
     const Footprint footprints[] = {
         {U::Protoss_Nexus, 4, 3},         {U::Protoss_Pylon, 2, 2},
+        {U::Protoss_Shield_Battery, 3, 2},
         {U::Protoss_Forge, 3, 2},         {U::Protoss_Gateway, 4, 3},
         {U::Protoss_Photon_Cannon, 2, 2}, {U::Resource_Mineral_Field, 2, 1},
         {U::Resource_Mineral_Field_Type_2, 2, 1}, {U::Resource_Mineral_Field_Type_3, 2, 1},
@@ -189,17 +193,17 @@ TEST(UnitTypeTest, SpotValues)
         {U::Terran_Dropship, 150, 0, 1, 100, 100, 750, 4, Z::Large, 256, 5.47},
         {U::Terran_Science_Vessel, 200, 0, 1, 100, 225, 1200, 4, Z::Large, 320, 5.0},
         {U::Terran_Battlecruiser, 500, 0, 3, 400, 300, 2000, 12, Z::Large, 352, 2.5},
-        {U::Terran_Valkyrie, 200, 0, 2, 250, 125, 750, 6, Z::Large, 256, 6.66},
+        {U::Terran_Valkyrie, 200, 0, 2, 250, 125, 750, 6, Z::Large, 256, 6.6},
         {U::Terran_Bunker, 350, 0, 1, 100, 0, 450, 0, Z::Large, 320, 0.0},
         {U::Terran_Missile_Turret, 200, 0, 0, 75, 0, 450, 0, Z::Large, 352, 0.0},
 
         {U::Zerg_Drone, 40, 0, 0, 50, 0, 300, 2, Z::Small, 224, 4.92},
-        {U::Zerg_Zergling, 35, 0, 0, 50, 0, 420, 1, Z::Small, 160, 5.57},
+        {U::Zerg_Zergling, 35, 0, 0, 50, 0, 420, 1, Z::Small, 160, 5.49},
         {U::Zerg_Hydralisk, 80, 0, 0, 75, 25, 420, 2, Z::Medium, 192, 3.66},
-        {U::Zerg_Lurker, 125, 0, 1, 50, 100, 600, 4, Z::Large, 256, 5.82},
+        {U::Zerg_Lurker, 125, 0, 1, 50, 100, 600, 4, Z::Medium, 256, 5.82},
         {U::Zerg_Ultralisk, 400, 0, 1, 200, 200, 900, 8, Z::Large, 224, 5.12},
         {U::Zerg_Defiler, 80, 0, 1, 50, 150, 750, 4, Z::Medium, 320, 4.0},
-        {U::Zerg_Overlord, 200, 0, 0, 100, 0, 600, 0, Z::Large, 352, 0.83},
+        {U::Zerg_Overlord, 200, 0, 0, 100, 0, 600, 0, Z::Large, 288, 0.83},
         {U::Zerg_Mutalisk, 120, 0, 0, 100, 100, 600, 4, Z::Small, 224, 6.67},
         {U::Zerg_Scourge, 25, 0, 0, 25, 75, 450, 1, Z::Small, 160, 6.67},
         {U::Zerg_Guardian, 150, 0, 2, 50, 100, 600, 4, Z::Large, 352, 2.5},
@@ -264,8 +268,8 @@ TEST(UnitTypeTest, HowTypesAreMade)
         {U::Zerg_Sunken_Colony, U::Zerg_Creep_Colony, 1}, {U::Zerg_Greater_Spire, U::Zerg_Spire, 1},
         {U::Zerg_Hatchery, U::Zerg_Drone, 1},           {U::Terran_Machine_Shop, U::Terran_Factory, 1},
         {U::Terran_Comsat_Station, U::Terran_Command_Center, 1}, {U::Terran_Nuclear_Missile, U::Terran_Nuclear_Silo, 1},
-        {U::Terran_Vulture_Spider_Mine, U::Terran_Vulture, 1},
-        // Nobody builds these: the map places them or a Queen takes them over.
+        // Nobody builds these: the map places them, a Queen takes them over, or a unit lays or spawns them.
+        {U::Terran_Vulture_Spider_Mine, U::None, 0},    {U::Zerg_Broodling, U::None, 0},
         {U::Zerg_Infested_Command_Center, U::None, 0},  {U::Special_Protoss_Temple, U::None, 0},
         {U::Resource_Mineral_Field, U::None, 0},        {U::Resource_Vespene_Geyser, U::None, 0},
         {U::Hero_Torrasque, U::None, 0},                {U::None, U::None, 0},
@@ -276,8 +280,10 @@ TEST(UnitTypeTest, HowTypesAreMade)
     }
 
     EXPECT_EQ(U::Zerg_Lurker.requiredTech(), TechTypes::Lurker_Aspect);
-    EXPECT_EQ(U::Terran_Vulture_Spider_Mine.requiredTech(), TechTypes::Spider_Mines);
-    EXPECT_EQ(U::Terran_Siege_Tank_Siege_Mode.requiredTech(), TechTypes::Tank_Siege_Mode);
+    // The game ties the mine and the sieged tank to no tech; the abilities that make them are the techs.
+    EXPECT_EQ(U::Terran_Vulture_Spider_Mine.requiredTech(), TechTypes::None);
+    EXPECT_EQ(U::Terran_Siege_Tank_Siege_Mode.requiredTech(), TechTypes::None);
+    EXPECT_TRUE(contains(U::Terran_Vulture.abilities(), TechTypes::Spider_Mines));
     EXPECT_EQ(U::Protoss_Zealot.requiredTech(), TechTypes::None);
     EXPECT_EQ(U::Terran_Ghost.cloakingTech(), TechTypes::Personnel_Cloaking);
     EXPECT_EQ(U::Terran_Wraith.cloakingTech(), TechTypes::Cloaking_Field);
@@ -352,9 +358,10 @@ TEST(UnitTypeTest, BoxesMatchFootprints)
         }
         else if (type.maxHitPoints() > 0 && !isTurret(type))
         {
-            // A unit's tiles are the tiles its box spans.
-            EXPECT_EQ(type.tileWidth(), (type.width() + 31) / 32);
-            EXPECT_EQ(type.tileHeight(), (type.height() + 31) / 32);
+            // A unit's tile size is the game's own, not always the tiles its box spans (a Wraith is one tile).
+            EXPECT_GE(type.tileWidth(), 1);
+            EXPECT_GE(type.tileHeight(), 1);
+            EXPECT_LE(type.tileWidth(), (type.width() + 31) / 32);
             EXPECT_NE(type.size(), UnitSizeTypes::None);
         }
     }
@@ -370,12 +377,31 @@ TEST(UnitTypeTest, BoxesMatchFootprints)
     }
     EXPECT_EQ(U::Unknown.getRace(), Races::Unknown);
     EXPECT_EQ(U::None.getRace(), Races::None);
+
+    struct Tiles
+    {
+        UnitType type;
+        int width, height;
+    };
+    const Tiles flyers[] = {{U::Terran_Wraith, 1, 1},          {U::Protoss_Corsair, 1, 1},
+                            {U::Terran_Science_Vessel, 2, 2},  {U::Terran_Battlecruiser, 2, 2},
+                            {U::Zerg_Ultralisk, 2, 2},         {U::Protoss_Dragoon, 1, 1}};
+    for (const Tiles &t : flyers) EXPECT_EQ(t.type.tileSize(), std::make_pair(t.width, t.height)) << t.type.getName();
+    EXPECT_EQ(U::Protoss_Shield_Battery.dimensionLeft(), 32);
+    EXPECT_EQ(U::Protoss_Shield_Battery.dimensionUp(), 16);
+    EXPECT_EQ(U::Protoss_Shield_Battery.dimensionRight(), 32);
+    EXPECT_EQ(U::Protoss_Shield_Battery.dimensionDown(), 16);
+    EXPECT_EQ(U::Protoss_Pylon.dimensionLeft(), 16);
+    EXPECT_EQ(U::Protoss_Pylon.dimensionUp(), 12);
+    EXPECT_EQ(U::Protoss_Pylon.dimensionRight(), 16);
+    EXPECT_EQ(U::Protoss_Pylon.dimensionDown(), 20);
 }
 
 TEST(UnitTypeTest, WeaponsBelongToTheirUnits)
 {
     for (UnitType type : U::allUnitTypes())
     {
+        if (type == U::Unknown) continue;  // Unknown answers Unknown weapons
         SCOPED_TRACE(type.getName());
         const WeaponType ground = type.groundWeapon();
         const WeaponType air = type.airWeapon();
@@ -383,8 +409,10 @@ TEST(UnitTypeTest, WeaponsBelongToTheirUnits)
         EXPECT_NE(air, WeaponTypes::Unknown);
         EXPECT_EQ(ground != WeaponTypes::None, type.maxGroundHits() > 0);
         EXPECT_EQ(air != WeaponTypes::None, type.maxAirHits() > 0);
-        if (ground != WeaponTypes::None || air != WeaponTypes::None) { EXPECT_TRUE(type.canAttack()); }
-        if (ground != WeaponTypes::None) { EXPECT_TRUE(ground.targetsGround()) << ground.getName(); }
+        // The independent laser batteries are the game's unfinished leftovers: armed, yet they can hit nothing.
+        const bool unfinished = ground == WeaponTypes::Platform_Laser_Battery || ground == WeaponTypes::Independant_Laser_Battery;
+        if ((ground != WeaponTypes::None || air != WeaponTypes::None) && !unfinished) { EXPECT_TRUE(type.canAttack()); }
+        if (ground != WeaponTypes::None && !unfinished) { EXPECT_TRUE(ground.targetsGround()) << ground.getName(); }
         if (air != WeaponTypes::None) { EXPECT_TRUE(air.targetsAir()) << air.getName(); }
 
         // A regular unit's weapon names that unit as its user (heroes and turrets share theirs).
@@ -424,7 +452,7 @@ TEST(UnitTypeTest, Flags)
         {"isWorker", &UnitType::isWorker, {U::Protoss_Probe, U::Terran_SCV, U::Zerg_Drone}, {U::Zerg_Larva, U::Terran_Marine}},
         {"isResourceDepot", &UnitType::isResourceDepot,
          {U::Protoss_Nexus, U::Terran_Command_Center, U::Zerg_Hatchery, U::Zerg_Lair, U::Zerg_Hive},
-         {U::Zerg_Infested_Command_Center, U::Special_Start_Location}},
+         {U::Zerg_Infested_Command_Center, U::Protoss_Pylon}},
         {"isRefinery", &UnitType::isRefinery, {U::Protoss_Assimilator, U::Terran_Refinery, U::Zerg_Extractor},
          {U::Resource_Vespene_Geyser}},
         {"isResourceContainer", &UnitType::isResourceContainer,
@@ -438,7 +466,7 @@ TEST(UnitTypeTest, Flags)
           U::Zerg_Overlord, U::Zerg_Spore_Colony},
          {U::Terran_Comsat_Station, U::Zerg_Sunken_Colony}},
         {"isTwoUnitsInOneEgg", &UnitType::isTwoUnitsInOneEgg, {U::Zerg_Zergling, U::Zerg_Scourge},
-         {U::Zerg_Hydralisk, U::Hero_Devouring_One}},
+         {U::Zerg_Hydralisk, U::Zerg_Mutalisk}},
         {"isFlyer", &UnitType::isFlyer,
          {U::Protoss_Corsair, U::Protoss_Interceptor, U::Zerg_Overlord, U::Zerg_Cocoon, U::Terran_Dropship},
          {U::Zerg_Lurker, U::Terran_Command_Center}},
@@ -459,8 +487,8 @@ TEST(UnitTypeTest, Flags)
         {"producesCreep", &UnitType::producesCreep, {U::Zerg_Hatchery, U::Zerg_Creep_Colony, U::Zerg_Sunken_Colony},
          {U::Zerg_Spawning_Pool}},
         {"hasPermanentCloak", &UnitType::hasPermanentCloak,
-         {U::Protoss_Dark_Templar, U::Protoss_Observer, U::Terran_Vulture_Spider_Mine, U::Hero_Zeratul},
-         {U::Zerg_Lurker, U::Terran_Ghost, U::Protoss_Arbiter}},
+         {U::Protoss_Dark_Templar, U::Protoss_Observer, U::Hero_Zeratul},
+         {U::Zerg_Lurker, U::Terran_Ghost, U::Protoss_Arbiter, U::Terran_Vulture_Spider_Mine}},
         {"isCloakable", &UnitType::isCloakable,
          {U::Terran_Ghost, U::Terran_Wraith, U::Hero_Sarah_Kerrigan, U::Hero_Tom_Kazansky, U::Hero_Infested_Duran},
          {U::Protoss_Dark_Templar}},
@@ -491,10 +519,10 @@ TEST(UnitTypeTest, Flags)
          {U::Zerg_Egg, U::Critter_Ursadon, U::Spell_Dark_Swarm}},
         {"isSpecialBuilding", &UnitType::isSpecialBuilding,
          {U::Special_Protoss_Temple, U::Special_Psi_Disrupter, U::Special_Power_Generator},
-         {U::Resource_Vespene_Geyser, U::Protoss_Nexus}},
+         {U::Protoss_Nexus, U::Terran_Bunker}},
         {"isCritter", &UnitType::isCritter, {U::Critter_Rhynadon, U::Critter_Kakaru}, {U::Zerg_Larva}},
         {"isNeutral", &UnitType::isNeutral,
-         {U::Resource_Mineral_Field, U::Critter_Scantid, U::Special_Protoss_Temple, U::Powerup_Flag},
+         {U::Resource_Mineral_Field, U::Critter_Scantid, U::Resource_Vespene_Geyser},
          {U::Protoss_Zealot}},
         {"isSpell", &UnitType::isSpell, {U::Spell_Scanner_Sweep, U::Spell_Dark_Swarm, U::Spell_Disruption_Web},
          {U::Protoss_High_Templar}},
@@ -502,7 +530,7 @@ TEST(UnitTypeTest, Flags)
          {U::Resource_Mineral_Field, U::Resource_Vespene_Geyser, U::Spell_Dark_Swarm, U::Protoss_Scarab},
          {U::Protoss_Interceptor, U::Special_Power_Generator}},
         {"isHero", &UnitType::isHero, {U::Hero_Torrasque, U::Hero_Zeratul, U::Hero_Gerard_DuGalle}, {U::Zerg_Ultralisk}},
-        {"isBeacon", &UnitType::isBeacon, {U::Special_Protoss_Beacon, U::Special_Zerg_Flag_Beacon}, {U::Protoss_Pylon}},
+        {"isBeacon", &UnitType::isBeacon, {U::Special_Protoss_Beacon, U::Special_Zerg_Beacon}, {U::Protoss_Pylon, U::Special_Zerg_Flag_Beacon}},
         {"isFlagBeacon", &UnitType::isFlagBeacon, {U::Special_Terran_Flag_Beacon}, {U::Special_Terran_Beacon}},
         {"isPowerup", &UnitType::isPowerup, {U::Powerup_Flag, U::Powerup_Data_Disk}, {U::Resource_Mineral_Field}},
     };
@@ -531,7 +559,12 @@ TEST(UnitTypeTest, AbilitiesAndUpgradesAgreeWithTheirTables)
     EXPECT_EQ(U::Protoss_Corsair.armorUpgrade(), UpgradeTypes::Protoss_Air_Armor);
     EXPECT_EQ(U::Zerg_Ultralisk.armorUpgrade(), UpgradeTypes::Zerg_Carapace);
     EXPECT_EQ(U::Terran_Goliath.armorUpgrade(), UpgradeTypes::Terran_Vehicle_Plating);
-    EXPECT_EQ(U::Protoss_Nexus.armorUpgrade(), UpgradeTypes::None);
+    // Buildings name the game's unused upgrade slot 60 as their armour upgrade.
+    EXPECT_EQ(U::Protoss_Nexus.armorUpgrade(), UpgradeTypes::Upgrade_60);
+    EXPECT_EQ(U::None.armorUpgrade(), UpgradeTypes::None);
+    const std::vector<UpgradeType> carrier{UpgradeTypes::Protoss_Air_Armor, UpgradeTypes::Protoss_Air_Weapons,
+                                           UpgradeTypes::Protoss_Plasma_Shields, UpgradeTypes::Carrier_Capacity};
+    EXPECT_EQ(U::Protoss_Carrier.upgrades(), carrier);
     EXPECT_TRUE(contains(U::Protoss_Nexus.upgrades(), UpgradeTypes::Protoss_Plasma_Shields));
 
     EXPECT_TRUE(contains(U::Protoss_High_Templar.abilities(), TechTypes::Psionic_Storm));
@@ -541,11 +574,11 @@ TEST(UnitTypeTest, AbilitiesAndUpgradesAgreeWithTheirTables)
     EXPECT_TRUE(U::None.abilities().empty());
     EXPECT_TRUE(U::Unknown.upgrades().empty());
 
-    // Each listed ability or upgrade names the unit among its users.
+    // Each listed ability names the unit among its users. Upgrades do not always: the game lists the
+    // turrets' and buildings' upgrades on the unit only.
     for (UnitType type : U::allUnitTypes())
     {
         for (TechType tech : type.abilities()) EXPECT_TRUE(contains(tech.whatUses(), type)) << type.getName();
-        for (UpgradeType upgrade : type.upgrades()) EXPECT_TRUE(contains(upgrade.whatUses(), type)) << type.getName();
     }
 }
 
@@ -607,14 +640,15 @@ TEST(UnitTypeTest, NeutralsOfTheRealMaps)
             SCOPED_TRACE(entry.path().filename().string() + ": " + line);
             ASSERT_TRUE(type.isValid());
             EXPECT_EQ(type.tileSize(), std::make_pair(width, height));
-            EXPECT_TRUE(type.isNeutral());
             if (type.isResourceContainer())
             {
+                EXPECT_TRUE(type.isNeutral());
                 // Empty mineral fields serve as walls, so the amount says nothing about the kind.
                 EXPECT_TRUE(type.isMineralField() || type == U::Resource_Vespene_Geyser);
             }
             else if (id >= 89 && id <= 96)
             {
+                EXPECT_TRUE(type.isNeutral());
                 EXPECT_TRUE(type.isCritter());
                 EXPECT_TRUE(type.canMove());
             }

@@ -212,7 +212,7 @@ namespace host::dynamics
             const double top = world.game.playerView(u.owner, u.owner)->topSpeed(u.type);
             const double acceleration = u.type.acceleration() / 256.0;
             if (u.type.acceleration() <= 1) s.speed = top; // these units start and stop at once
-            else if (toGoal <= u.type.haltDistance())
+            else if (toGoal * 256 <= u.type.haltDistance()) // the halt distance is kept in 1/256 pixel
             {
                 s.speed = std::max(acceleration * 2, s.speed - acceleration);
                 u.braking = true;

@@ -38,7 +38,7 @@ namespace BWAPI
                 SuicideHoldPosition = 136, CastRecall, Teleport, CastScannerSweep, Scanner, CastDefensiveMatrix,
                 CastPsionicStorm = 142, CastIrradiate, CastPlague, CastConsume, CastEnsnare, CastStasisField,
                 CastHallucination = 148, Hallucination2, ResetCollision, ResetHarvestCollision, Patrol, CTFCOPInit,
-                CTFCOPStarted = 154, CTFCOP2, ComputerAI, AtkMoveEP, HarvestMove, RetreatMove, AIPatrol,
+                CTFCOPStarted = 154, CTFCOP2, ComputerAI, AtkMoveEP, HarassMove, AIPatrol, GuardPost,
                 RescuePassive = 161, Neutral, ComputerReturn, InitializePsiProvider, SelfDestructing, Critter,
                 HiddenGun = 167, OpenDoor, CloseDoor, HideTrap, RevealTrap, EnableDoodad, DisableDoodad, WarpIn,
                 Medic = 175, MedicHeal, HealMove, MedicHoldPosition, MedicHealToIdle, CastRestoration,
@@ -215,9 +215,9 @@ namespace BWAPI
         constexpr Order CTFCOP2{Enum::CTFCOP2};
         constexpr Order ComputerAI{Enum::ComputerAI};
         constexpr Order AtkMoveEP{Enum::AtkMoveEP};
-        constexpr Order HarvestMove{Enum::HarvestMove};
-        constexpr Order RetreatMove{Enum::RetreatMove};
+        constexpr Order HarassMove{Enum::HarassMove};
         constexpr Order AIPatrol{Enum::AIPatrol};
+        constexpr Order GuardPost{Enum::GuardPost};
         constexpr Order RescuePassive{Enum::RescuePassive};
         constexpr Order Neutral{Enum::Neutral};
         constexpr Order ComputerReturn{Enum::ComputerReturn};

@@ -24,13 +24,13 @@ namespace BWAPI
                 Hallucination = 20, Recall, Stasis_Field, Archon_Warp, Restoration, Disruption_Web, Unused_26,
                 Mind_Control = 27, Dark_Archon_Meld, Feedback, Optical_Flare, Maelstrom, Lurker_Aspect, Unused_33,
                 Healing = 34, Unused_35, Unused_36, Unused_37, Unused_38, Unused_39, Unused_40, Unused_41,
-                Unused_42 = 42, Unused_43, None, Unknown, Nuclear_Strike,
+                Unused_42 = 42, Unused_43, None, Nuclear_Strike, Unknown,
                 MAX
             };
         }
     }
 
-    class TechType : public Type<TechType, TechTypes::Enum::Unknown, TechTypes::Enum::MAX - 1>
+    class TechType : public Type<TechType, TechTypes::Enum::Unknown>
     {
     public:
         constexpr explicit TechType(int id = TechTypes::Enum::None) : Type(id) {}
@@ -86,8 +86,8 @@ namespace BWAPI
         constexpr TechType Lurker_Aspect{Enum::Lurker_Aspect};
         constexpr TechType Healing{Enum::Healing};
         constexpr TechType None{Enum::None};
-        constexpr TechType Unknown{Enum::Unknown};
         constexpr TechType Nuclear_Strike{Enum::Nuclear_Strike};
+        constexpr TechType Unknown{Enum::Unknown};
 
         const std::vector<TechType> &allTechTypes();
     }

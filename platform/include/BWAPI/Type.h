@@ -7,18 +7,18 @@ namespace BWAPI
 {
     // Common shape of the static type handles: a small value around the game's own numeric id.
     // Handles convert to int, so they order by id, compare by id and serve as switch labels.
-    // An id outside 0..LastId becomes UnknownId (the last id is past Unknown only for techs).
-    template<class Derived, int UnknownId, int LastId = UnknownId>
+    // Unknown is the last id of every kind; an id outside 0..Unknown becomes Unknown.
+    template<class Derived, int UnknownId>
     class Type
     {
     public:
         static constexpr int unknownId = UnknownId;
 
-        constexpr explicit Type(int id) : typeId(id < 0 || id > LastId ? UnknownId : id) {}
+        constexpr explicit Type(int id) : typeId(id < 0 || id > UnknownId ? UnknownId : id) {}
 
         constexpr operator int() const { return typeId; }
         constexpr int getID() const { return typeId; }
-        constexpr bool isValid() const { return typeId >= 0 && typeId <= LastId && typeId != UnknownId; }
+        constexpr bool isValid() const { return typeId >= 0 && typeId < UnknownId; }
 
         const std::string &getName() const { return Derived::nameOf(typeId); }
         const std::string &toString() const { return getName(); }
@@ -28,8 +28,8 @@ namespace BWAPI
         int typeId;
     };
 
-    template<class Derived, int UnknownId, int LastId>
-    std::ostream &operator<<(std::ostream &out, const Type<Derived, UnknownId, LastId> &t)
+    template<class Derived, int UnknownId>
+    std::ostream &operator<<(std::ostream &out, const Type<Derived, UnknownId> &t)
     {
         return out << t.getName();
     }
