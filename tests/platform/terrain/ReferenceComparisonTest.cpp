@@ -1,5 +1,4 @@
-// The analysis against the results of a widely used analysis of the same terrain, shipped beside
-// each real map. Ids of areas may differ (they hang on the order of equal altitudes), so places
+// The analysis against the reference results shipped beside each real map. Ids of areas may differ (they hang on the order of equal altitudes), so places
 // are compared, not ids.
 #include "TerrainFixture.h"
 
