@@ -1,5 +1,5 @@
-// The analysis against the reference results shipped beside each real map. Ids of areas may differ (they hang on the order of equal altitudes), so places
-// are compared, not ids.
+// The analysis against the reference results shipped beside each real map. Ids of areas may
+// differ (they hang on the order of equal altitudes), so places are compared, not ids.
 #include "TerrainFixture.h"
 
 #include "host/MapLoader.h"

@@ -89,7 +89,8 @@ namespace BWEM
         // Every area, ids 1 to N in order.
         const std::vector<Area> &Areas() const { return areas; }
         std::vector<Area> &Areas() { return areas; }
-        // Every chokepoint: the passages in order of the pairs of areas they join, then the walls.
+        // Every chokepoint, by pair of areas (the pairs ordered by their higher id, then their lower
+        // one), within a pair the passages before the pseudo chokepoints.
         const std::vector<ChokePoint> &ChokePoints() const { return chokePoints; }
 
         // The area there; null on unwalkable or unassigned ground, on a tile of several ids, and
@@ -103,12 +104,12 @@ namespace BWEM
         const Area *GetNearestArea(BWAPI::TilePosition t) const;
 
         // The chokepoints a ground path from a to b crosses, and its length in pixels: empty with
-        // the straight distance when both lie in one area, empty with -1 when no ground path
-        // exists. Blocked chokepoints are never crossed.
+        // the straight distance when both lie in one area (the nearest areas of the two points),
+        // empty with -1 when no ground path exists. Blocked chokepoints are never crossed.
+        CPPath GetPath(const BWAPI::Position &a, const BWAPI::Position &b, int *pLength = nullptr) const;
         // Chokepoint to chokepoint: the ground distance in pixels (-1 when none) and the path.
         int Distance(const ChokePoint &from, const ChokePoint &to) const;
         const CPPath &Path(const ChokePoint &from, const ChokePoint &to) const;
-        CPPath GetPath(const BWAPI::Position &a, const BWAPI::Position &b, int *pLength = nullptr) const;
 
         void OnMineralDestroyed(BWAPI::Unit unit);
         void OnStaticBuildingDestroyed(BWAPI::Unit unit);
