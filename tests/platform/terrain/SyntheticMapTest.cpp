@@ -357,3 +357,26 @@ TEST(TerrainSynthetic, TwoRunsOnTheSameMapGiveTheSameResults)
     again.map().FindBasesForStartingLocations();
     EXPECT_EQ(terrain_test::snapshot(again.map()), first);
 }
+
+TEST(TerrainSynthetic, AreasMeetingBesideAStartLocationAreOne)
+{
+    // The same two rooms, with the start depot's middle at the corridor: no chokepoint cuts a main.
+    MapBuilder b(32, 16);
+    b.room(1, 2, 12, 12).room(19, 2, 12, 12).corridor({13, 7}, {18, 7}, 2).startLocation({13, 7});
+    AnalysedMap m(b.build(), false);
+    EXPECT_EQ(m.map().Areas().size(), 1u);
+    EXPECT_TRUE(m.map().ChokePoints().empty());
+}
+
+TEST(TerrainSynthetic, SmallOrLowRegionsMergeIntoTheirNeighbour)
+{
+    // A 2 x 2 tile alcove off a room (64 walk tiles, under the merge size) and a narrow dead end
+    // (a top under 80 pixels) join the room instead of being areas behind chokepoints.
+    MapBuilder b(40, 24);
+    b.room(1, 1, 20, 20).room(21, 5, 2, 2).corridor({21, 15}, {34, 15}, 1).startLocation({4, 4});
+    AnalysedMap m(b.build(), false);
+    EXPECT_EQ(m.map().Areas().size(), 1u);
+    EXPECT_TRUE(m.map().ChokePoints().empty());
+    EXPECT_EQ(m.map().GetArea(TilePosition(22, 6)), &m.map().Areas()[0]);
+    EXPECT_EQ(m.map().GetArea(TilePosition(33, 15)), &m.map().Areas()[0]);
+}
