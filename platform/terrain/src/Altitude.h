@@ -20,7 +20,8 @@ namespace BWEM::detail
 
     // The walk grid the analysis works on: the host's unwalkable ground grown by one walk tile all
     // round (so passages read as wide as units really find them), then every buildable tile walkable
-    // again in full (a building may stand there, so it is ground).
+    // again in full (a building may stand there, so it is ground). An unbuildable tile keeps the
+    // growth even when all its walk tiles are walkable.
     std::vector<uint8_t> analysisWalkability(const BWAPI::Game &game, int tileWidth, int tileHeight);
 
     // Unwalkable components up to this many walk tiles, spanning at most lakeSpan walk tiles each
