@@ -1,5 +1,6 @@
-// Start-up cost of the terrain analysis: Initialize (with the base finder) and the start-location
-// step, on every real map beside the repository. The map is loaded once, outside the timing.
+// Start-up cost of the terrain analysis: Initialize (with the module's base finder, or with the
+// analysis's own base search) and the start-location step, on every real map beside the
+// repository. The map is loaded once, outside the timing.
 #include "BWEM/Map.h"
 #include "host/HostGame.h"
 #include "host/MapLoader.h"
@@ -13,7 +14,7 @@
 
 namespace
 {
-    void analyse(benchmark::State &state, const std::filesystem::path &folder)
+    void analyse(benchmark::State &state, const std::filesystem::path &folder, bool moduleBases)
     {
         host::HostGame game(host::loadMapFolder(folder), {host::PlayerSetup{"bench", BWAPI::Races::Protoss, 0}});
         BWAPI::BroodwarPtr = game.view(0);
@@ -21,7 +22,7 @@ namespace
         {
             BWEM::Map::Destroy();
             BWEM::Map &map = BWEM::Map::Instance();
-            map.SetBaseCreation(BaseFinder::createBases);
+            if (moduleBases) map.SetBaseCreation(BaseFinder::createBases);
             map.Initialize(*game.view(0));
             map.EnableAutomaticPathAnalysis();
             benchmark::DoNotOptimize(map.FindBasesForStartingLocations());
@@ -42,10 +43,11 @@ namespace
         for (const auto &entry : std::filesystem::directory_iterator(root, ec))
             if (entry.is_directory() && std::filesystem::exists(entry.path() / "mapinfo.txt")) folders.push_back(entry.path());
         std::sort(folders.begin(), folders.end());
-        for (const auto &folder : folders)
-            benchmark::RegisterBenchmark(("TerrainAnalysis/" + folder.filename().string()).c_str(),
-                                         [folder](benchmark::State &state) { analyse(state, folder); })
-                ->Unit(benchmark::kMillisecond);
+        for (const bool moduleBases : {true, false})
+            for (const auto &folder : folders)
+                benchmark::RegisterBenchmark(((moduleBases ? "TerrainAnalysis/" : "TerrainAnalysisOwnBases/") + folder.filename().string()).c_str(),
+                                             [folder, moduleBases](benchmark::State &state) { analyse(state, folder, moduleBases); })
+                    ->Unit(benchmark::kMillisecond);
         return true;
     }
 

@@ -14,6 +14,10 @@
 #include <BWEM/Base.h>
 #include <BWEM/Neutral.h>
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+
 Base::Base(int x, int y, const BWEM::Base &libraryBase)
     : depotSpotBlockers(findDepotSpotBlockers(x, y)), depotTile(x, y), centre(x * 32 + 64, y * 32 + 48),
       area(libraryBase.GetArea())
@@ -78,7 +82,8 @@ bool Base::hasGeyserAt(int tileX, int tileY) const
 
 void Base::updateResources()
 {
-    mineralsLeft = 0;
+    // Summed wide and saturated: a host may report any amount for a field.
+    int64_t minerals64 = 0;
     for (auto it = minerals.begin(); it != minerals.end();)
     {
         if (RegistryView::depleted(**it))
@@ -86,11 +91,13 @@ void Base::updateResources()
             it = minerals.erase(it);
             continue;
         }
-        mineralsLeft += RegistryView::amount(**it);
+        minerals64 += std::max(0, RegistryView::amount(**it));
         ++it;
     }
-    gasLeft = 0;
-    for (const auto &g : geysers) gasLeft += RegistryView::amount(*g);
+    int64_t gas64 = 0;
+    for (const auto &g : geysers) gas64 += std::max(0, RegistryView::amount(*g));
+    mineralsLeft = int(std::min<int64_t>(minerals64, INT_MAX));
+    gasLeft = int(std::min<int64_t>(gas64, INT_MAX));
 }
 
 void Base::updateMiningArea()

@@ -55,6 +55,13 @@ namespace BaseFinder
         }
 
         bool isMineralField(BWAPI::Unit u) { return u->getInitialType().isMineralField(); }
+
+        // A footprint the host reports reaching past the map edge would walk the grid off its
+        // frame; such a resource is not counted.
+        bool onMap(BWAPI::TilePosition t, int w, int h)
+        {
+            return t.x >= 0 && t.y >= 0 && t.x + w <= width && t.y + h <= height;
+        }
     }
 
     const int *distanceRow(int g)
@@ -138,6 +145,7 @@ namespace BaseFinder
         {
             if (m->getInitialResources() < minimumMineralAmount) continue;
             const BWAPI::TilePosition t = m->getInitialTilePosition();
+            if (!onMap(t, 2, 1)) continue;
             blockResourceSurroundings(t.x, t.y, 2, 1);
             addResourceScore(t.x, t.y, 2, 1, 1);
             pool.push_back(m);
@@ -146,6 +154,7 @@ namespace BaseFinder
         {
             if (g->getInitialResources() == 0) continue;
             const BWAPI::TilePosition t = g->getInitialTilePosition();
+            if (!onMap(t, 4, 2)) continue;
             blockResourceSurroundings(t.x, t.y, 4, 2);
             addResourceScore(t.x, t.y, 4, 2, 3);
             pool.push_back(g);

@@ -88,3 +88,17 @@ TEST(MapModel, EnemyMainFoundAtStartDoesNotReachPlacement)
     Map::setMyMainChoke(Map::getPlayerBases(fixture.view().self()).mainChoke);
     EXPECT_TRUE(BuildingPlacement::dirty);
 }
+
+// A host may report any amount for a field: a base's resources left saturate instead of overflowing.
+TEST(MapModel, AbsurdResourceAmountsSaturateTheBaseSums)
+{
+    host::MapBuilder b(40, 30);
+    b.room(0, 0, 40, 30).startLocation({20, 12}).base({20, 12}, host::MapBuilder::Side::Left, host::MapBuilder::Side::Top, 8, INT_MAX, INT_MAX);
+    MapTest::GameFixture fixture(b.build(), 1);
+    fixture.initializeMap();
+    const auto start = std::find_if(Map::bases.begin(), Map::bases.end(), [](const Base *base) { return base->depotTile == BWAPI::TilePosition(20, 12); });
+    ASSERT_NE(start, Map::bases.end());
+    EXPECT_EQ((*start)->minerals.size(), 8u);
+    EXPECT_EQ((*start)->mineralsLeft, INT_MAX);
+    EXPECT_EQ((*start)->gasLeft, INT_MAX);
+}

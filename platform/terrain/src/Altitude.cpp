@@ -1,5 +1,7 @@
 #include "Altitude.h"
 
+#include "BWAPI/Game.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -46,15 +48,74 @@ namespace BWEM::detail
         }
     }
 
-    std::vector<int16_t> computeAltitudes(const std::vector<uint8_t> &walkable, int width, int height)
+    std::vector<uint8_t> analysisWalkability(const BWAPI::Game &game, int tileWidth, int tileHeight)
     {
-        // Padded by one unwalkable cell on every side, so the map edge counts as a wall.
+        const int width = tileWidth * 4;
+        const int height = tileHeight * 4;
+        std::vector<uint8_t> walkable(size_t(width) * size_t(height), 1);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+            {
+                if (game.isWalkable(x, y)) continue;
+                for (int ny = std::max(0, y - 1); ny <= std::min(height - 1, y + 1); ++ny)
+                    for (int nx = std::max(0, x - 1); nx <= std::min(width - 1, x + 1); ++nx) walkable[size_t(nx + ny * width)] = 0;
+            }
+        for (int ty = 0; ty < tileHeight; ++ty)
+            for (int tx = 0; tx < tileWidth; ++tx)
+            {
+                if (!game.isBuildable(tx, ty)) continue;
+                for (int dy = 0; dy < 4; ++dy)
+                    for (int dx = 0; dx < 4; ++dx) walkable[size_t(tx * 4 + dx + (ty * 4 + dy) * width)] = 1;
+            }
+        return walkable;
+    }
+
+    std::vector<Ground> classifyGround(const std::vector<uint8_t> &walkable, int width, int height)
+    {
+        std::vector<Ground> ground(walkable.size(), Ground::terrain);
+        std::vector<uint8_t> seen(walkable.size(), 0);
+        std::vector<int> component;
+        for (int start = 0; start < width * height; ++start)
+        {
+            if (walkable[size_t(start)] || seen[size_t(start)]) continue;
+            component.assign(1, start);
+            seen[size_t(start)] = 1;
+            int minX = start % width, maxX = minX, minY = start / width, maxY = minY;
+            for (size_t k = 0; k < component.size(); ++k)
+            {
+                const int t = component[k];
+                const int x = t % width;
+                const int y = t / width;
+                minX = std::min(minX, x);
+                maxX = std::max(maxX, x);
+                minY = std::min(minY, y);
+                maxY = std::max(maxY, y);
+                const int neighbours[4] = {y > 0 ? t - width : -1, x > 0 ? t - 1 : -1, x + 1 < width ? t + 1 : -1,
+                                           y + 1 < height ? t + width : -1};
+                for (const int n : neighbours)
+                    if (n >= 0 && !walkable[size_t(n)] && !seen[size_t(n)])
+                    {
+                        seen[size_t(n)] = 1;
+                        component.push_back(n);
+                    }
+            }
+            const bool lake = int(component.size()) <= lakeMaxMiniTiles && maxX - minX <= lakeSpan && maxY - minY <= lakeSpan &&
+                              minX >= lakeEdgeGap && minY >= lakeEdgeGap && maxX <= width - 1 - lakeEdgeGap &&
+                              maxY <= height - 1 - lakeEdgeGap;
+            for (const int t : component) ground[size_t(t)] = lake ? Ground::lake : Ground::sea;
+        }
+        return ground;
+    }
+
+    std::vector<int16_t> computeAltitudes(const std::vector<Ground> &ground, int width, int height)
+    {
+        // Padded by one cell of sea on every side, so the map edge counts as a wall.
         const int pw = width + 2;
         const int ph = height + 2;
         std::vector<int64_t> grid(size_t(pw) * ph, 0);
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
-                grid[size_t(y + 1) * pw + x + 1] = walkable[size_t(y) * width + x] ? far : 0;
+                grid[size_t(y + 1) * pw + x + 1] = ground[size_t(y) * width + x] == Ground::sea ? 0 : far;
 
         std::vector<int> v;
         std::vector<double> z;
@@ -78,39 +139,8 @@ namespace BWEM::detail
             for (int x = 0; x < width; ++x)
             {
                 const int64_t d2 = grid[size_t(y + 1) * pw + x + 1];
-                if (d2 > 0) altitudes[size_t(y) * width + x] = int16_t(std::lround(8.0 * std::sqrt(double(d2))));
+                if (d2 > 0) altitudes[size_t(y) * width + x] = int16_t(std::min(32767.0, std::floor(8.0 * std::sqrt(double(d2)) + 0.5)));
             }
         return altitudes;
-    }
-
-    std::vector<uint8_t> withoutBlots(std::vector<uint8_t> walkable, int width, int height)
-    {
-        std::vector<uint8_t> seen(walkable.size(), 0);
-        std::vector<int> component;
-        for (int start = 0; start < width * height; ++start)
-        {
-            if (walkable[size_t(start)] || seen[size_t(start)]) continue;
-            component.assign(1, start);
-            seen[size_t(start)] = 1;
-            bool touchesEdge = false;
-            for (size_t k = 0; k < component.size(); ++k)
-            {
-                const int t = component[k];
-                const int x = t % width;
-                const int y = t / width;
-                const int neighbours[4] = {y > 0 ? t - width : -1, x > 0 ? t - 1 : -1, x + 1 < width ? t + 1 : -1,
-                                           y + 1 < height ? t + width : -1};
-                if (x == 0 || y == 0 || x == width - 1 || y == height - 1) touchesEdge = true;
-                for (const int n : neighbours)
-                    if (n >= 0 && !walkable[size_t(n)] && !seen[size_t(n)])
-                    {
-                        seen[size_t(n)] = 1;
-                        component.push_back(n);
-                    }
-            }
-            if (touchesEdge || int(component.size()) >= blotMiniTiles) continue;
-            for (const int t : component) walkable[size_t(t)] = 1;
-        }
-        return walkable;
     }
 }

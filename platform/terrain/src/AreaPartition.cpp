@@ -1,147 +1,192 @@
 #include "AreaPartition.h"
 
 #include <algorithm>
+#include <climits>
+#include <unordered_map>
 
 namespace BWEM::detail
 {
     namespace
     {
-        class RegionSets
+        struct TempArea
+        {
+            int top = 0;
+            int16_t high = 0;
+            int size = 0;
+        };
+
+        class Flood
         {
         public:
-            int add(int tile, int16_t altitude)
+            Flood(const std::vector<int16_t> &altitudes_, int width_, int height_, const std::vector<std::pair<int, int>> &starts)
+                : ids(altitudes_.size(), 0), altitudes(altitudes_), width(width_), height(height_), startTiles(starts)
             {
-                parent.push_back(int(parent.size()));
-                regions.push_back(Region{tile, altitude, 0});
-                return parent.back();
+                temp.emplace_back();   // ids start at 1
             }
 
-            int find(int r)
+            void visit(int p)
             {
-                while (parent[r] != r)
+                const int x = p % width;
+                const int y = p / width;
+                const int neighbours[4] = {y > 0 ? p - width : -1, x > 0 ? p - 1 : -1, x + 1 < width ? p + 1 : -1,
+                                           y + 1 < height ? p + width : -1};
+                int a = 0;
+                int b = 0;
+                for (const int n : neighbours)
                 {
-                    parent[r] = parent[parent[r]];
-                    r = parent[r];
+                    if (n < 0) continue;
+                    const int id = ids[size_t(n)];
+                    if (id <= 0) continue;
+                    if (a == 0) a = id;
+                    else if (id != a && (b == 0 || id < b)) b = id;
                 }
-                return r;
+                if (a == 0)
+                {
+                    temp.push_back(TempArea{p, altitudes[size_t(p)], 1});
+                    ids[size_t(p)] = int(temp.size()) - 1;
+                    return;
+                }
+                if (b == 0)
+                {
+                    join(p, a);
+                    return;
+                }
+                const int small = temp[size_t(b)].size < temp[size_t(a)].size ? b : a;
+                const int large = small == a ? b : a;
+                if (shouldMerge(p, temp[size_t(small)], temp[size_t(large)]))
+                {
+                    join(p, large);
+                    absorb(small, large);
+                    return;
+                }
+                // The frontier tile goes to each of the two areas in turn.
+                const int low = std::min(a, b);
+                const int high = std::max(a, b);
+                int &turn = turns[(uint64_t(uint32_t(low)) << 32) | uint32_t(high)];
+                join(p, turn++ % 2 == 0 ? low : high);
+                frontier.push_back({low, high, p});
             }
 
-            // The older region survives: it was started first, so its top is at least as high.
-            int merge(int a, int b)
+            std::vector<int> ids;
+            std::vector<TempArea> temp;
+            std::vector<int> mergedInto;   // per temp id: the id it was merged into, 0 while alive
+            struct Entry
             {
-                if (b < a) std::swap(a, b);
-                parent[b] = a;
-                regions[a].size += regions[b].size;
-                return a;
-            }
+                int a, b, tile;
+            };
+            std::vector<Entry> frontier;
 
-            bool shouldMerge(int a, int b, int16_t meetingAltitude) const
+            int resolve(int id) const
             {
-                const Region &ra = regions[a];
-                const Region &rb = regions[b];
-                if (std::min(ra.size, rb.size) < minAreaMiniTiles) return true;
-                const int lowerTop = std::min(ra.topAltitude, rb.topAltitude);
-                if (meetingAltitude >= openPassageRatio * lowerTop) return true;
-                return meetingAltitude >= wideAltitude && lowerTop - meetingAltitude <= openPassageDrop;
+                while (id < int(mergedInto.size()) && mergedInto[size_t(id)] != 0) id = mergedInto[size_t(id)];
+                return id;
             }
 
-            std::vector<int> parent;
-            std::vector<Region> regions;
+        private:
+            void join(int p, int id)
+            {
+                ids[size_t(p)] = id;
+                ++temp[size_t(id)].size;
+            }
+
+            bool shouldMerge(int p, const TempArea &small, const TempArea &large) const
+            {
+                if (small.size < mergeMiniTiles || small.high < mergeAltitude) return true;
+                const int16_t altitude = altitudes[size_t(p)];
+                if (altitude >= mergeRatio * large.high || altitude >= mergeRatio * small.high) return true;
+                const int tx = (p % width) / 4;
+                const int ty = (p / width) / 4;
+                for (const auto &[sx, sy] : startTiles)
+                {
+                    const int dx = tx - (sx + 2);
+                    const int dy = ty - (sy + 1);
+                    if (dx * dx + dy * dy <= startMergeTiles * startMergeTiles) return true;
+                }
+                return false;
+            }
+
+            // The larger area takes the smaller's tiles; it keeps its own top.
+            void absorb(int small, int large)
+            {
+                std::vector<int> queue{temp[size_t(small)].top};
+                ids[size_t(queue[0])] = large;
+                for (size_t k = 0; k < queue.size(); ++k)
+                {
+                    const int t = queue[k];
+                    const int x = t % width;
+                    const int y = t / width;
+                    const int neighbours[4] = {y > 0 ? t - width : -1, x > 0 ? t - 1 : -1, x + 1 < width ? t + 1 : -1,
+                                               y + 1 < height ? t + width : -1};
+                    for (const int n : neighbours)
+                        if (n >= 0 && ids[size_t(n)] == small)
+                        {
+                            ids[size_t(n)] = large;
+                            queue.push_back(n);
+                        }
+                }
+                temp[size_t(large)].size += temp[size_t(small)].size;
+                temp[size_t(small)].size = 0;
+                if (mergedInto.size() < temp.size()) mergedInto.resize(temp.size(), 0);
+                mergedInto[size_t(small)] = large;
+            }
+
+            const std::vector<int16_t> &altitudes;
+            int width;
+            int height;
+            const std::vector<std::pair<int, int>> &startTiles;
+            std::unordered_map<uint64_t, int> turns;
         };
     }
 
-    Partition partitionAreas(const std::vector<uint8_t> &walkable, const std::vector<int16_t> &altitudes,
-                             int width, int height)
+    Partition partitionAreas(const std::vector<uint8_t> &floodable, const std::vector<int16_t> &altitudes, int width,
+                             int height, const std::vector<std::pair<int, int>> &startTiles)
     {
-        const int count = width * height;
-
-        // Walkable tiles by descending altitude, then by index (counting sort).
-        int16_t highest = 0;
-        for (int i = 0; i < count; ++i)
-            if (walkable[i]) highest = std::max(highest, altitudes[i]);
-        std::vector<int> start(size_t(highest) + 2, 0);
-        for (int i = 0; i < count; ++i)
-            if (walkable[i]) ++start[size_t(highest - altitudes[i]) + 1];
-        for (size_t a = 1; a < start.size(); ++a) start[a] += start[a - 1];
+        // Highest altitude first; equal altitudes in walk tile order (a counting sort).
+        int16_t maxAltitude = 0;
+        for (size_t t = 0; t < floodable.size(); ++t)
+            if (floodable[t]) maxAltitude = std::max(maxAltitude, altitudes[t]);
+        std::vector<int> start(size_t(maxAltitude) + 2, 0);
+        for (size_t t = 0; t < floodable.size(); ++t)
+            if (floodable[t]) ++start[size_t(maxAltitude - altitudes[t]) + 1];
+        for (size_t k = 1; k < start.size(); ++k) start[k] += start[k - 1];
         std::vector<int> order(size_t(start.back()));
-        for (int i = 0; i < count; ++i)
-            if (walkable[i]) order[size_t(start[size_t(highest - altitudes[i])]++)] = i;
+        for (size_t t = 0; t < floodable.size(); ++t)
+            if (floodable[t]) order[size_t(start[size_t(maxAltitude - altitudes[t])]++)] = int(t);
 
+        Flood flood(altitudes, width, height, startTiles);
+        for (const int p : order) flood.visit(p);
+        flood.mergedInto.resize(flood.temp.size(), 0);
+
+        // Areas keep the order of their temporary ids; small ones become pockets.
         Partition result;
-        result.regionOfTile.assign(size_t(count), -1);
-        std::vector<int> &label = result.regionOfTile;
-        RegionSets sets;
-        std::vector<FrontierTile> frontier;
-
-        for (const int tile : order)
+        std::vector<int16_t> finalId(flood.temp.size(), 0);
+        int nextPocket = -2;
+        for (size_t id = 1; id < flood.temp.size(); ++id)
         {
-            const int x = tile % width;
-            const int y = tile / width;
-            const int16_t altitude = altitudes[size_t(tile)];
-
-            int neighbourTiles[4];
-            int n = 0;
-            if (y > 0) neighbourTiles[n++] = tile - width;
-            if (x > 0) neighbourTiles[n++] = tile - 1;
-            if (x + 1 < width) neighbourTiles[n++] = tile + 1;
-            if (y + 1 < height) neighbourTiles[n++] = tile + width;
-
-            // Distinct neighbouring regions; the first is the one of the highest flooded neighbour.
-            int roots[4];
-            int rootCount = 0;
-            int bestNeighbour = -1;
-            for (int k = 0; k < n; ++k)
+            if (flood.mergedInto[id] != 0) continue;
+            const TempArea &t = flood.temp[id];
+            if (t.size >= minAreaMiniTiles && result.areas.size() < size_t(SHRT_MAX))
             {
-                const int t = neighbourTiles[k];
-                if (label[size_t(t)] < 0) continue;
-                if (bestNeighbour < 0 || altitudes[size_t(t)] > altitudes[size_t(bestNeighbour)]) bestNeighbour = t;
+                result.areas.push_back(FloodArea{t.top, t.high, t.size});
+                finalId[id] = int16_t(result.areas.size());
             }
-            if (bestNeighbour < 0)
+            else
             {
-                const int r = sets.add(tile, altitude);
-                label[size_t(tile)] = r;
-                sets.regions[size_t(r)].size = 1;
-                continue;
+                finalId[id] = int16_t(nextPocket);
+                if (nextPocket > SHRT_MIN + 1) --nextPocket;
             }
-            roots[rootCount++] = sets.find(label[size_t(bestNeighbour)]);
-            for (int k = 0; k < n; ++k)
-            {
-                const int t = neighbourTiles[k];
-                if (label[size_t(t)] < 0) continue;
-                const int r = sets.find(label[size_t(t)]);
-                if (std::find(roots, roots + rootCount, r) == roots + rootCount) roots[rootCount++] = r;
-            }
-
-            // Merge every pair that does not meet at a narrowing.
-            for (bool merged = true; merged && rootCount > 1;)
-            {
-                merged = false;
-                for (int i = 0; i < rootCount && !merged; ++i)
-                    for (int j = i + 1; j < rootCount && !merged; ++j)
-                        if (sets.shouldMerge(roots[i], roots[j], altitude))
-                        {
-                            const int keep = sets.merge(roots[i], roots[j]);
-                            roots[i] = keep;
-                            roots[j] = roots[--rootCount];
-                            merged = true;
-                        }
-            }
-
-            const int own = roots[0];
-            label[size_t(tile)] = own;
-            ++sets.regions[size_t(own)].size;
-            for (int k = 1; k < rootCount; ++k) frontier.push_back(FrontierTile{tile, own, roots[k]});
         }
+        result.ids.assign(flood.ids.size(), 0);
+        for (size_t t = 0; t < flood.ids.size(); ++t)
+            if (flood.ids[t] > 0) result.ids[t] = finalId[size_t(flood.ids[t])];
 
-        for (int i = 0; i < count; ++i)
-            if (label[size_t(i)] >= 0) label[size_t(i)] = sets.find(label[size_t(i)]);
-        for (FrontierTile &f : frontier)
+        for (const auto &e : flood.frontier)
         {
-            f.region = sets.find(f.region);
-            f.other = sets.find(f.other);
-            if (f.region != f.other) result.frontier.push_back(f);
+            const int16_t a = finalId[size_t(flood.resolve(e.a))];
+            const int16_t b = finalId[size_t(flood.resolve(e.b))];
+            if (a == b || a <= 0 || b <= 0) continue;
+            result.frontier.push_back({std::min(a, b), std::max(a, b), e.tile});
         }
-        result.regions = std::move(sets.regions);
         return result;
     }
 }

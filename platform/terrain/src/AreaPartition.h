@@ -5,44 +5,48 @@
 
 namespace BWEM::detail
 {
-    // A region of the partition: regions are numbered in the order they start, which is by
-    // descending altitude of their first tile.
-    struct Region
+    // An area as the flood leaves it: its first walk tile (where it started, so its highest when
+    // it started) and its size.
+    struct FloodArea
     {
-        int top = 0;               // walk tile index of the highest altitude
-        int16_t topAltitude = 0;
-        int size = 0;              // walk tiles
+        int top = 0;              // walk tile index
+        int16_t altitude = 0;     // altitude of the top
+        int size = 0;             // walk tiles
     };
 
-    // A walk tile of one region with a 4-neighbour in another region.
-    struct FrontierTile
+    // A walk tile where two areas (final ids a < b) met without merging, in the order the flood
+    // reached them (altitude descending).
+    struct FrontierEntry
     {
+        int16_t a = 0;
+        int16_t b = 0;
         int tile = 0;
-        int region = 0;   // the region the tile belongs to
-        int other = 0;    // the region across
     };
 
     struct Partition
     {
-        std::vector<int> regionOfTile;   // -1 on unwalkable tiles
-        std::vector<Region> regions;     // indexed by region; only regions named in regionOfTile are live
-        std::vector<FrontierTile> frontier;
+        // Final id per walk tile: 1..N in an area, -2, -3, ... in a pocket too small to be an
+        // area, 0 where nothing was flooded (unwalkable and blocked ground).
+        std::vector<int16_t> ids;
+        std::vector<FloodArea> areas;   // area id i at index i - 1
+        std::vector<FrontierEntry> frontier;
     };
 
-    // Regions smaller than this (walk tiles) are absorbed by the region they touch; isolated ones
-    // are pockets rather than areas.
-    constexpr int minAreaMiniTiles = 200;
-    // Two regions do not meet at a narrowing, and are one region, where the ground between them is
-    // at least this fraction as high as the lower of their tops...
-    constexpr double openPassageRatio = 0.9;
-    // ... or where it is wide (an altitude of at least wideAltitude: a passage of ten tiles) and at
-    // most openPassageDrop lower than the lower top.
-    constexpr int wideAltitude = 160;
-    constexpr int openPassageDrop = 96;
+    // Two flooding areas merge when the smaller holds fewer walk tiles than this...
+    constexpr int mergeMiniTiles = 80;
+    // ... or its top is lower than this...
+    constexpr int mergeAltitude = 80;
+    // ... or the ground where they meet is at least this fraction as high as the lower top...
+    constexpr double mergeRatio = 0.9;
+    // ... or they meet within this many tiles (Euclidean) of the middle of a start location's depot.
+    constexpr int startMergeTiles = 3;
+    // Flooded regions smaller than this are pockets, not areas.
+    constexpr int minAreaMiniTiles = 64;
 
-    // Floods the walkable tiles from the highest altitude down: a tile with no flooded neighbour
-    // starts a region, and two regions that meet either merge or keep the meeting tiles as their
-    // frontier. Deterministic: equal altitudes are flooded in tile index order.
-    Partition partitionAreas(const std::vector<uint8_t> &walkable, const std::vector<int16_t> &altitudes,
-                             int width, int height);
+    // Floods the walkable, unblocked walk tiles from the highest altitude down (equal altitudes in
+    // walk tile order). A tile with no flooded 4-neighbour starts an area; a tile between two areas
+    // either merges them or is recorded as their frontier. startTiles are the start locations'
+    // depot top-left tiles.
+    Partition partitionAreas(const std::vector<uint8_t> &floodable, const std::vector<int16_t> &altitudes, int width,
+                             int height, const std::vector<std::pair<int, int>> &startTiles);
 }

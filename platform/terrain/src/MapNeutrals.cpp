@@ -1,153 +1,301 @@
 #include "BWEM/Map.h"
 
-#include "ChokePointGeometry.h"
+#include "ChokePointDraft.h"
+#include "GridSearch.h"
 #include "PathGraph.h"
 
 #include <algorithm>
-#include <numeric>
 
 namespace BWEM
 {
     namespace
     {
-        // A neutral building nothing builds stands on the ground until destroyed (the infested
-        // command center is the exception: a player's building that starts neutral-looking).
-        bool isStaticBuilding(BWAPI::UnitType type)
-        {
-            return type.isBuilding() && !type.isMineralField() && !type.isResourceContainer() &&
-                   type.whatBuilds().first == BWAPI::UnitTypes::None &&
-                   type != BWAPI::UnitTypes::Zerg_Infested_Command_Center;
-        }
+        // A door of a static building leads somewhere when this many walk tiles lie beyond it; a
+        // door of a mineral field needs more, as fields stand in lines along the edge of the ground.
+        constexpr int buildingDoorReach = 10;
+        constexpr int mineralDoorReach = 400;
 
         BWAPI::TilePosition footprint(BWAPI::UnitType type) { return {type.tileWidth(), type.tileHeight()}; }
 
-        // Footprints that overlap or touch (corners included) form one wall.
-        bool touch(const Neutral &a, const Neutral &b)
+        bool isPitDoor(BWAPI::UnitType type)
         {
-            return a.TopLeft().x <= b.BottomRight().x + 1 && b.TopLeft().x <= a.BottomRight().x + 1 &&
-                   a.TopLeft().y <= b.BottomRight().y + 1 && b.TopLeft().y <= a.BottomRight().y + 1;
+            return type == BWAPI::UnitTypes::Special_Pit_Door || type == BWAPI::UnitTypes::Special_Right_Pit_Door;
+        }
+
+        Neutral *bottomOf(Neutral *n)
+        {
+            while (n->PreviousStacked()) n = const_cast<Neutral *>(n->PreviousStacked());
+            return n;
         }
     }
 
     void Map::collectNeutrals()
     {
+        tileNeutrals.assign(size_t(tileSize.x) * size_t(tileSize.y), nullptr);
         for (const BWAPI::Unit u : game->getStaticMinerals())
-            minerals.push_back(std::make_unique<Mineral>(u, u->getInitialType(), u->getInitialTilePosition(),
-                                                         footprint(u->getInitialType()), u->getInitialResources()));
+        {
+            const BWAPI::UnitType type = u->getInitialType();
+            minerals.push_back(std::make_unique<Mineral>(u, type, u->getInitialTilePosition(), footprint(type), u->getInitialResources()));
+            registerNeutral(*minerals.back());
+        }
         for (const BWAPI::Unit u : game->getStaticGeysers())
-            geysers.push_back(std::make_unique<Geyser>(u, u->getInitialType(), u->getInitialTilePosition(),
-                                                       footprint(u->getInitialType()), u->getInitialResources()));
+        {
+            const BWAPI::UnitType type = u->getInitialType();
+            geysers.push_back(std::make_unique<Geyser>(u, type, u->getInitialTilePosition(), footprint(type), u->getInitialResources()));
+            registerNeutral(*geysers.back());
+        }
         for (const BWAPI::Unit u : game->getStaticNeutralUnits())
-            if (isStaticBuilding(u->getInitialType()))
-                staticBuildings.push_back(std::make_unique<StaticBuilding>(u, u->getInitialType(), u->getInitialTilePosition(),
-                                                                           footprint(u->getInitialType())));
-
-        // Blocking neutrals in host order: small mineral fields and static buildings.
-        const auto blocking = [&](BWAPI::Unit u) -> const Neutral * {
-            for (const auto &m : minerals)
-                if (m->Unit() == u && m->InitialAmount() <= smallMineralAmount) return m.get();
-            for (const auto &b : staticBuildings)
-                if (b->Unit() == u) return b.get();
-            return nullptr;
-        };
-        for (const BWAPI::Unit u : game->getStaticNeutralUnits())
-            if (const Neutral *n = blocking(u)) blockers.push_back(n);
-        for (const auto &m : minerals)
-            if (m->InitialAmount() <= smallMineralAmount && std::find(blockers.begin(), blockers.end(), m.get()) == blockers.end())
-                blockers.push_back(m.get());
-        std::erase_if(blockers, [](const Neutral *n) { return n->Size().x <= 0 || n->Size().y <= 0; });
+        {
+            const BWAPI::UnitType type = u->getInitialType();
+            if (type.isMineralField() || type == BWAPI::UnitTypes::Resource_Vespene_Geyser) continue;
+            if (!type.isBuilding() && !isPitDoor(type)) continue;   // critters, eggs and the like move or hatch
+            BWAPI::TilePosition topLeft = u->getInitialTilePosition();
+            if (type == BWAPI::UnitTypes::Special_Right_Pit_Door) topLeft.x += 1;
+            staticBuildings.push_back(std::make_unique<StaticBuilding>(u, type, topLeft, footprint(type)));
+            registerNeutral(*staticBuildings.back());
+        }
     }
 
-    void Map::buildWalls(const std::vector<uint8_t> &walkable)
+    void Map::registerNeutral(Neutral &n)
     {
-        // Group the blocking neutrals that touch.
-        std::vector<size_t> group(blockers.size());
-        std::iota(group.begin(), group.end(), size_t(0));
-        const auto find = [&](size_t i) {
-            while (group[i] != i) i = group[i] = group[group[i]];
-            return i;
-        };
-        for (size_t i = 0; i < blockers.size(); ++i)
-            for (size_t j = i + 1; j < blockers.size(); ++j)
-                if (touch(*blockers[i], *blockers[j]))
+        // Only the part of the footprint on the map counts.
+        for (int y = std::max(0, n.TopLeft().y); y < std::min(tileSize.y, n.TopLeft().y + n.Size().y); ++y)
+            for (int x = std::max(0, n.TopLeft().x); x < std::min(tileSize.x, n.TopLeft().x + n.Size().x); ++x)
+            {
+                const Neutral *&here = tileNeutrals[size_t(x + y * tileSize.x)];
+                if (!here)
                 {
-                    const size_t a = find(i);
-                    const size_t b = find(j);
-                    if (a != b) group[std::max(a, b)] = std::min(a, b);
+                    here = &n;
+                    continue;
                 }
+                if (here->Type() != n.Type() || here->TopLeft() != n.TopLeft()) continue;
+                // The same neutral again on the same spot: it goes on top of the stack there.
+                Neutral *top = const_cast<Neutral *>(here);
+                while (top->nextStacked) top = top->nextStacked;
+                top->nextStacked = &n;
+                n.previousStacked = top;
+                return;
+            }
+    }
 
+    std::vector<uint8_t> Map::findBlockingNeutrals()
+    {
         const int width = walkSize.x;
-        for (size_t g = 0; g < blockers.size(); ++g)
-        {
-            if (find(g) != g) continue;
-            Wall wall;
-            for (size_t i = g; i < blockers.size(); ++i)
-                if (find(i) == g) wall.members.push_back(blockers[i]);
-
-            std::vector<int> tiles;
-            for (const Neutral *n : wall.members)
-            {
-                const BWAPI::WalkPosition from(n->TopLeft());
-                const BWAPI::WalkPosition to(n->TopLeft() + n->Size());
-                for (int y = std::max(0, from.y); y < std::min(walkSize.y, to.y); ++y)
-                    for (int x = std::max(0, from.x); x < std::min(width, to.x); ++x) tiles.push_back(x + y * width);
-            }
-            std::sort(tiles.begin(), tiles.end());
-            tiles.erase(std::unique(tiles.begin(), tiles.end()), tiles.end());
-            if (tiles.empty()) continue;
-
-            // The areas the wall stands between.
-            std::vector<Area::id> sides;
-            for (const int t : tiles)
-            {
-                const int x = t % width;
-                const int y = t / width;
-                const int neighbours[4] = {y > 0 ? t - width : -1, x > 0 ? t - 1 : -1, x + 1 < width ? t + 1 : -1,
-                                           y + 1 < walkSize.y ? t + width : -1};
-                for (const int n : neighbours)
-                    if (n >= 0 && walkable[size_t(n)] && areaIds[size_t(n)] > 0) sides.push_back(areaIds[size_t(n)]);
-            }
-            std::sort(sides.begin(), sides.end());
-            sides.erase(std::unique(sides.begin(), sides.end()), sides.end());
-            if (sides.size() < 2) continue;
-
-            int end1 = 0;
-            int centre = 0;
-            int end2 = 0;
-            detail::extremesAndCentre(tiles, width, end1, centre, end2);
-            for (size_t a = 0; a < sides.size(); ++a)
-                for (size_t b = a + 1; b < sides.size(); ++b)
+        std::vector<uint8_t> blocked(walkable.size(), 0);
+        std::vector<uint32_t> marks(walkable.size(), 0);
+        uint32_t mark = 0;
+        const auto onMapWalk = [&](int x, int y) { return x >= 0 && y >= 0 && x < walkSize.x && y < walkSize.y; };
+        const auto free = [&](int x, int y) { return onMapWalk(x, y) && walkable[size_t(x + y * width)] && !onNeutralTile({x, y}); };
+        // Ground along a neutral or a lake, where a door's flood may spread.
+        const auto alongObstacle = [&](int x, int y) {
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
                 {
-                    ChokePoint &cp = chokePoints.emplace_back();
-                    cp.index = int(chokePoints.size()) - 1;
-                    cp.areas = {&areas[size_t(sides[a] - 1)], &areas[size_t(sides[b] - 1)]};
-                    cp.nodes[ChokePoint::end1] = BWAPI::WalkPosition(end1 % width, end1 / width);
-                    cp.nodes[ChokePoint::middle] = BWAPI::WalkPosition(centre % width, centre / width);
-                    cp.nodes[ChokePoint::end2] = BWAPI::WalkPosition(end2 % width, end2 / width);
-                    for (const int t : tiles) cp.geometry.emplace_back(t % width, t / width);
-                    cp.blockingNeutral = wall.members.front();
-                    wall.chokePoints.push_back(cp.index);
+                    const BWAPI::WalkPosition w(x + dx, y + dy);
+                    if ((dx || dy) && onMapWalk(w.x, w.y) && (onNeutralTile(w) || lakes[size_t(index(w))])) return true;
                 }
-            walls.push_back(std::move(wall));
+            return false;
+        };
+        // 4-connected flood from (x, y) over the tiles that pass; stops after `limit` tiles.
+        std::vector<int> queue;
+        const auto flood = [&](BWAPI::WalkPosition from, auto passes, size_t limit) {
+            ++mark;
+            queue.assign(1, index(from));
+            marks[size_t(queue[0])] = mark;
+            for (size_t k = 0; k < queue.size() && queue.size() < limit; ++k)
+            {
+                const int x = queue[k] % width;
+                const int y = queue[k] / width;
+                for (const BWAPI::WalkPosition d : {BWAPI::WalkPosition(0, -1), BWAPI::WalkPosition(-1, 0), BWAPI::WalkPosition(1, 0), BWAPI::WalkPosition(0, 1)})
+                {
+                    const int nx = x + d.x;
+                    const int ny = y + d.y;
+                    if (!passes(nx, ny) || marks[size_t(nx + ny * width)] == mark) continue;
+                    marks[size_t(nx + ny * width)] = mark;
+                    queue.push_back(nx + ny * width);
+                }
+            }
+            return std::min(queue.size(), limit);
+        };
+
+        std::vector<Neutral *> candidates;
+        for (const auto &b : staticBuildings) candidates.push_back(b.get());
+        for (const auto &m : minerals) candidates.push_back(m.get());
+        for (Neutral *n : candidates)
+        {
+            if (n->nextStacked) continue;   // a stack is tested once, by its top
+            const int x0 = n->TopLeft().x * 4;
+            const int y0 = n->TopLeft().y * 4;
+            const int x1 = (n->TopLeft().x + n->Size().x) * 4;   // one past the footprint
+            const int y1 = (n->TopLeft().y + n->Size().y) * 4;
+            std::vector<BWAPI::WalkPosition> border;
+            for (int y = y0 - 1; y <= y1; ++y)
+                for (int x = x0 - 1; x <= x1; ++x)
+                    if ((y == y0 - 1 || y == y1 || x == x0 - 1 || x == x1) && free(x, y)) border.emplace_back(x, y);
+
+            // Doors: the ground along the neutral split by what touches it (cliffs, sea).
+            std::vector<BWAPI::WalkPosition> doors;
+            while (!border.empty())
+            {
+                const BWAPI::WalkPosition door = border.back();
+                doors.push_back(door);
+                flood(door, [&](int x, int y) { return free(x, y) && alongObstacle(x, y); }, SIZE_MAX);
+                std::erase_if(border, [&](BWAPI::WalkPosition w) { return marks[size_t(index(w))] == mark; });
+            }
+            if (doors.size() < 2) continue;
+
+            const size_t reach = dynamic_cast<const Mineral *>(n) ? mineralDoorReach : buildingDoorReach;
+            std::vector<BWAPI::WalkPosition> trueDoors;
+            for (const BWAPI::WalkPosition door : doors)
+                if (flood(door, free, reach) >= reach) trueDoors.push_back(door);
+            if (trueDoors.size() < 2) continue;
+
+            for (Neutral *s = bottomOf(n); s; s = s->nextStacked)
+            {
+                s->blocking = true;
+                s->trueDoors = trueDoors;
+            }
+            for (int y = std::max(0, y0); y < std::min(walkSize.y, y1); ++y)
+                for (int x = std::max(0, x0); x < std::min(width, x1); ++x)
+                    if (walkable[size_t(x + y * width)]) blocked[size_t(x + y * width)] = 1;
+        }
+        numberWalls(candidates);
+        return blocked;
+    }
+
+    void Map::numberWalls(const std::vector<Neutral *> &candidates)
+    {
+        // Blocking neutrals whose footprints overlap or touch (corners included) form one wall.
+        std::vector<Neutral *> blockers;
+        for (Neutral *n : candidates)
+            if (n->blocking) blockers.push_back(n);
+        const auto touch = [](const Neutral &a, const Neutral &b) {
+            return a.TopLeft().x <= b.BottomRight().x + 1 && b.TopLeft().x <= a.BottomRight().x + 1 &&
+                   a.TopLeft().y <= b.BottomRight().y + 1 && b.TopLeft().y <= a.BottomRight().y + 1;
+        };
+        int walls = 0;
+        for (Neutral *n : blockers)
+        {
+            if (n->wall >= 0) continue;
+            n->wall = walls++;
+            std::vector<Neutral *> queue{n};
+            for (size_t k = 0; k < queue.size(); ++k)
+                for (Neutral *m : blockers)
+                    if (m->wall < 0 && touch(*queue[k], *m))
+                    {
+                        m->wall = n->wall;
+                        queue.push_back(m);
+                    }
+        }
+    }
+
+    void Map::makePseudoChokePoints(std::vector<ChokePointDraft> &drafts)
+    {
+        const int width = walkSize.x;
+        std::vector<Neutral *> blockers;
+        for (const auto &b : staticBuildings)
+            if (b->blocking && !b->nextStacked) blockers.push_back(b.get());
+        for (const auto &m : minerals)
+            if (m->blocking && !m->nextStacked) blockers.push_back(m.get());
+
+        for (Neutral *n : blockers)
+        {
+            std::vector<Area::id> doorAreas;
+            for (const BWAPI::WalkPosition door : n->trueDoors)
+                if (const Area *a = GetNearestArea(door)) doorAreas.push_back(a->Id());
+            for (Neutral *s = bottomOf(n); s; s = s->nextStacked) s->blockedAreas = doorAreas;
+
+            // The spot: the neutral's centre, or the nearest walk tile of some id from there.
+            const BWAPI::WalkPosition centre(n->Pos());
+            const int found = walkSearch->run(centre.x, centre.y, [](int) { return true; }, [&](int t) { return areaIds[size_t(t)] != 0; });
+            const BWAPI::WalkPosition spot = found >= 0 ? BWAPI::WalkPosition(found % width, found / width) : centre;
+            for (size_t i = 1; i < doorAreas.size(); ++i)
+                for (size_t j = 0; j < i && doorAreas[j] != doorAreas[i]; ++j)
+                {
+                    ChokePointDraft &d = drafts.emplace_back();
+                    d.a = std::min(doorAreas[i], doorAreas[j]);
+                    d.b = std::max(doorAreas[i], doorAreas[j]);
+                    for (BWAPI::WalkPosition &node : d.nodes) node = spot;
+                    d.geometry.push_back(spot);
+                    d.blockingNeutral = bottomOf(n);
+                }
         }
     }
 
     void Map::onNeutralDestroyed(BWAPI::Unit unit)
     {
-        bool opened = false;
-        for (Wall &wall : walls)
+        Neutral *gone = nullptr;
+        std::unique_ptr<Neutral> owned;
+        const auto take = [&](auto &list) {
+            for (auto it = list.begin(); it != list.end() && !gone; ++it)
+                if ((*it)->Unit() == unit)
+                {
+                    gone = it->get();
+                    owned.reset(it->release());
+                    list.erase(it);
+                    return;
+                }
+        };
+        take(minerals);
+        if (!gone) take(staticBuildings);
+        if (!gone) return;
+
+        for (Area &area : areas)
         {
-            const size_t before = wall.members.size();
-            std::erase_if(wall.members, [&](const Neutral *n) { return n->Unit() == unit; });
-            if (wall.members.size() == before) continue;
-            for (const int i : wall.chokePoints)
+            std::erase(area.minerals, gone);
+            for (Base &base : area.bases)
             {
-                ChokePoint &cp = chokePoints[size_t(i)];
-                cp.blockingNeutral = wall.members.empty() ? nullptr : wall.members.front();
-                opened = opened || !cp.Blocked();
+                std::erase(base.minerals, gone);
+                std::erase(base.blockingMinerals, gone);
             }
         }
-        if (opened && paths) paths->update();
+        for (const Neutral *&here : tileNeutrals)
+            if (here == gone) here = gone->nextStacked;
+        if (gone->previousStacked) gone->previousStacked->nextStacked = gone->nextStacked;
+        if (gone->nextStacked) gone->nextStacked->previousStacked = gone->previousStacked;
+
+        // The chokepoints it blocked pass to the neutral above it, else to another standing neutral
+        // of its wall between the same two areas (a wall of several neutrals stands until the
+        // last falls); they open when none is left.
+        const auto standingOfWall = [&](const ChokePoint &cp) -> const Neutral * {
+            const auto blocksBoth = [&](const Neutral &n) {
+                const auto &areas = n.blockedAreas;
+                return n.blocking && n.wall == gone->wall &&
+                       std::find(areas.begin(), areas.end(), cp.areas.first->Id()) != areas.end() &&
+                       std::find(areas.begin(), areas.end(), cp.areas.second->Id()) != areas.end();
+            };
+            for (const auto &b : staticBuildings)
+                if (blocksBoth(*b)) return bottomOf(b.get());
+            for (const auto &m : minerals)
+                if (blocksBoth(*m)) return bottomOf(m.get());
+            return nullptr;
+        };
+        bool opened = false;
+        for (ChokePoint &cp : chokePoints)
+        {
+            if (cp.blockingNeutral != gone) continue;
+            cp.blockingNeutral = gone->nextStacked;
+            if (!cp.blockingNeutral && gone->wall >= 0) cp.blockingNeutral = standingOfWall(cp);
+            if (!cp.blockingNeutral && automaticPathUpdate)
+            {
+                cp.blocked = false;
+                opened = true;
+            }
+        }
+        destroyed.push_back(std::move(owned));
+        if (!opened) return;
+
+        // The ground the wall stood on joins the first area each neutral stood against.
+        for (const auto &n : destroyed)
+        {
+            if (n->wall != gone->wall || n->blockedAreas.empty()) continue;
+            const Area::id to = n->blockedAreas.front();
+            for (int y = std::max(0, n->TopLeft().y * 4); y < std::min(walkSize.y, (n->TopLeft().y + n->Size().y) * 4); ++y)
+                for (int x = std::max(0, n->TopLeft().x * 4); x < std::min(walkSize.x, (n->TopLeft().x + n->Size().x) * 4); ++x)
+                    if (areaIds[size_t(x + y * walkSize.x)] == blockedAreaId) areaIds[size_t(x + y * walkSize.x)] = to;
+        }
+        computeTileAreaIds();
+        if (paths) paths->update();
     }
 
     void Map::OnMineralDestroyed(BWAPI::Unit unit) { onNeutralDestroyed(unit); }

@@ -1,297 +1,266 @@
 #include "PathGraph.h"
 
+#include "BWEM/Map.h"
+#include "GridSearch.h"
+
 #include <algorithm>
-#include <array>
+#include <climits>
+#include <cstdint>
+#include <queue>
 
 namespace BWEM
 {
     namespace
     {
-        constexpr int straightCost = 10;   // one walk tile (8 pixels) in tenths of a walk tile
-        constexpr int diagonalCost = 14;
+        // Tile steps: 10000 straight, 10000 x sqrt 2 diagonal; a tile is 32 pixels.
+        constexpr int64_t straightCost = 10000;
+        constexpr int64_t diagonalCost = 14142;
 
-        int toPixels(int cost) { return (cost * 8 + 5) / 10; }
-
-        BWAPI::Position centre(BWAPI::WalkPosition w) { return BWAPI::Position(w) + BWAPI::Position(4, 4); }
+        int toPixels(int64_t cost) { return int((cost * 32 + 5000) / 10000); }
 
         int approx(const BWAPI::Position &p, const BWAPI::Position &q) { return p.getApproxDistance(q); }
 
-        // Dijkstra over small integer costs: one bucket per pending cost modulo the largest step.
-        class BucketQueue
+        BWAPI::Position centre(BWAPI::WalkPosition w) { return BWAPI::Position(w) + BWAPI::Position(4, 4); }
+
+        int64_t cross(const BWAPI::Position &o, const BWAPI::Position &p, const BWAPI::Position &q)
         {
-        public:
-            void push(int cost, int tile)
-            {
-                buckets[size_t(cost % buckets.size())].push_back(tile);
-                ++size;
-            }
-            bool empty() const { return size == 0; }
-            // Tiles of the cheapest pending cost; the caller skips those already settled.
-            std::vector<int> &front(int &cost)
-            {
-                while (buckets[size_t(current % buckets.size())].empty()) ++current;
-                cost = current;
-                return buckets[size_t(current % buckets.size())];
-            }
-            void popped(size_t n) { size -= n; }
-
-        private:
-            std::array<std::vector<int>, diagonalCost + 1> buckets;
-            int current = 0;
-            size_t size = 0;
-        };
-    }
-
-    PathGraph::PathGraph(const std::vector<Area> &areas, const std::vector<ChokePoint> &chokePoints_,
-                         const std::vector<Area::id> &areaIds, int walkWidth, int walkHeight)
-        : chokePoints(chokePoints_), count(int(chokePoints_.size()))
-    {
-        accessFirst.resize(size_t(count));
-        accessSecond.resize(size_t(count));
-        crossing.assign(size_t(count), 0);
-        direct.assign(size_t(count) * size_t(count), unreachable);
-
-        for (const ChokePoint &cp : chokePoints)
-        {
-            const int i = cp.Index();
-            const BWAPI::WalkPosition m = cp.Pos(ChokePoint::middle);
-            if (areaIds[size_t(m.x + m.y * walkWidth)] != 0)
-            {
-                accessFirst[size_t(i)] = accessSecond[size_t(i)] = cp.Pos(ChokePoint::middle);
-                continue;
-            }
-            // A wall: enter it from the tile of each side nearest its middle.
-            for (int side = 0; side < 2; ++side)
-            {
-                const Area::id id = side == 0 ? cp.GetAreas().first->Id() : cp.GetAreas().second->Id();
-                BWAPI::WalkPosition best = m;
-                long bestDistance = -1;
-                for (const BWAPI::WalkPosition &g : cp.Geometry())
-                    for (const BWAPI::WalkPosition &d : {BWAPI::WalkPosition(0, -1), BWAPI::WalkPosition(-1, 0),
-                                                         BWAPI::WalkPosition(1, 0), BWAPI::WalkPosition(0, 1)})
-                    {
-                        const BWAPI::WalkPosition n = g + d;
-                        if (n.x < 0 || n.y < 0 || n.x >= walkWidth || n.y >= walkHeight) continue;
-                        if (areaIds[size_t(n.x + n.y * walkWidth)] != id) continue;
-                        const long dx = n.x - m.x;
-                        const long dy = n.y - m.y;
-                        const long dist = dx * dx + dy * dy;
-                        if (bestDistance < 0 || dist < bestDistance || (dist == bestDistance && (n.y < best.y || (n.y == best.y && n.x < best.x))))
-                        {
-                            bestDistance = dist;
-                            best = n;
-                        }
-                    }
-                (side == 0 ? accessFirst : accessSecond)[size_t(i)] = best;
-            }
-            crossing[size_t(i)] = approx(centre(accessFirst[size_t(i)]), centre(accessSecond[size_t(i)]));
+            return int64_t(p.x - o.x) * (q.y - o.y) - int64_t(p.y - o.y) * (q.x - o.x);
         }
 
-        // Each area is measured within the box of its tiles and of its chokepoints' tiles.
-        std::vector<Box> boxes(areas.size() + 1, Box{walkWidth, walkHeight, -1, -1});
-        const auto extend = [&](Area::id id, int x, int y) {
-            Box &b = boxes[size_t(id)];
-            b.left = std::min(b.left, x);
-            b.top = std::min(b.top, y);
-            b.right = std::max(b.right, x);
-            b.bottom = std::max(b.bottom, y);
-        };
-        for (int y = 0; y < walkHeight; ++y)
-            for (int x = 0; x < walkWidth; ++x)
-            {
-                const Area::id id = areaIds[size_t(x + y * walkWidth)];
-                if (id > 0) extend(id, x, y);
-            }
-        for (const ChokePoint &cp : chokePoints)
-            for (const BWAPI::WalkPosition &g : cp.Geometry())
-            {
-                extend(cp.GetAreas().first->Id(), g.x, g.y);
-                extend(cp.GetAreas().second->Id(), g.x, g.y);
-            }
-        for (const Area &area : areas)
-            if (boxes[size_t(area.Id())].right >= 0) measureArea(area, boxes[size_t(area.Id())], areaIds, walkWidth);
+        bool onSegment(const BWAPI::Position &p, const BWAPI::Position &q, const BWAPI::Position &r)
+        {
+            return std::min(p.x, q.x) <= r.x && r.x <= std::max(p.x, q.x) && std::min(p.y, q.y) <= r.y && r.y <= std::max(p.y, q.y);
+        }
+
+        bool segmentsCross(const BWAPI::Position &a, const BWAPI::Position &b, const BWAPI::Position &c, const BWAPI::Position &d)
+        {
+            const int64_t d1 = cross(c, d, a);
+            const int64_t d2 = cross(c, d, b);
+            const int64_t d3 = cross(a, b, c);
+            const int64_t d4 = cross(a, b, d);
+            if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0))) return true;
+            return (d1 == 0 && onSegment(c, d, a)) || (d2 == 0 && onSegment(c, d, b)) || (d3 == 0 && onSegment(a, b, c)) ||
+                   (d4 == 0 && onSegment(a, b, d));
+        }
+    }
+
+    PathGraph::PathGraph(const Map &map_, std::vector<Area> &areas_) : map(map_), areas(areas_), count(map_.ChokePoints().size())
+    {
         update();
-    }
-
-    bool PathGraph::touches(const ChokePoint &cp, const Area &area) const
-    {
-        return cp.GetAreas().first == &area || cp.GetAreas().second == &area;
-    }
-
-    BWAPI::Position PathGraph::access(const ChokePoint &cp, const Area &area) const
-    {
-        const size_t i = size_t(cp.Index());
-        return centre(cp.GetAreas().first == &area ? accessFirst[i] : accessSecond[i]);
-    }
-
-    void PathGraph::measureArea(const Area &area, const Box &box, const std::vector<Area::id> &areaIds, int walkWidth)
-    {
-        const std::vector<const ChokePoint *> &cps = area.ChokePoints();
-        if (cps.size() < 2) return;
-
-        // The area's ground within its box, with the open crossings of its chokepoints, framed by one
-        // cell of no ground so that steps need no bounds checks.
-        const int w = box.right - box.left + 3;
-        const int h = box.bottom - box.top + 3;
-        const auto local = [&](BWAPI::WalkPosition p) { return (p.x - box.left + 1) + (p.y - box.top + 1) * w; };
-        std::vector<uint8_t> ground(size_t(w) * size_t(h), 0);
-        for (int y = box.top; y <= box.bottom; ++y)
-            for (int x = box.left; x <= box.right; ++x)
-                ground[size_t(local({x, y}))] = areaIds[size_t(x + y * walkWidth)] == area.Id();
-        for (const ChokePoint *cp : cps)
-            for (const BWAPI::WalkPosition &g : cp->Geometry())
-                if (areaIds[size_t(g.x + g.y * walkWidth)] != 0) ground[size_t(local(g))] = 1;
-
-        std::vector<int> entryTile(cps.size());
-        std::vector<int> targetOf(ground.size(), -1);
-        for (size_t k = 0; k < cps.size(); ++k)
-        {
-            const size_t i = size_t(cps[k]->Index());
-            entryTile[k] = local(cps[k]->GetAreas().first == &area ? accessFirst[i] : accessSecond[i]);
-            targetOf[size_t(entryTile[k])] = int(k);
-        }
-
-        struct Step
-        {
-            int offset, cost, sideA, sideB;   // sideA/sideB: the two tiles a diagonal step passes
-        };
-        const Step steps[8] = {{-w, straightCost, 0, 0},         {w, straightCost, 0, 0},
-                               {-1, straightCost, 0, 0},         {1, straightCost, 0, 0},
-                               {-w - 1, diagonalCost, -w, -1},   {-w + 1, diagonalCost, -w, 1},
-                               {w - 1, diagonalCost, w, -1},     {w + 1, diagonalCost, w, 1}};
-
-        // Settled tiles hold -1 - cost; unsettled ones their best cost so far.
-        std::vector<int> cost(ground.size());
-        std::vector<int> tiles;
-        for (size_t from = 0; from + 1 < cps.size(); ++from)
-        {
-            std::fill(cost.begin(), cost.end(), unreachable);
-            size_t targetsLeft = cps.size() - 1 - from;
-            BucketQueue queue;
-            cost[size_t(entryTile[from])] = 0;
-            queue.push(0, entryTile[from]);
-            while (!queue.empty() && targetsLeft > 0)
-            {
-                int c = 0;
-                tiles.clear();
-                tiles.swap(queue.front(c));
-                queue.popped(tiles.size());
-                for (const int t : tiles)
-                {
-                    if (cost[size_t(t)] != c) continue;
-                    cost[size_t(t)] = -1 - c;
-                    if (targetOf[size_t(t)] > int(from)) --targetsLeft;
-                    for (const Step &s : steps)
-                    {
-                        const int n = t + s.offset;
-                        if (!ground[size_t(n)]) continue;
-                        // No cutting corners between two walls.
-                        if (s.sideA != 0 && (!ground[size_t(t + s.sideA)] || !ground[size_t(t + s.sideB)])) continue;
-                        const int nc = c + s.cost;
-                        if (nc < cost[size_t(n)])
-                        {
-                            cost[size_t(n)] = nc;
-                            queue.push(nc, n);
-                        }
-                    }
-                }
-            }
-            for (size_t to = from + 1; to < cps.size(); ++to)
-            {
-                const int c = cost[size_t(entryTile[to])];
-                if (c >= 0) continue;
-                const size_t i = size_t(cps[from]->Index());
-                const size_t j = size_t(cps[to]->Index());
-                const int pixels = toPixels(-1 - c);
-                direct[i * size_t(count) + j] = std::min(direct[i * size_t(count) + j], pixels);
-                direct[j * size_t(count) + i] = std::min(direct[j * size_t(count) + i], pixels);
-            }
-        }
     }
 
     void PathGraph::update()
     {
-        const size_t n = size_t(count);
-        shortest.assign(n * n, unreachable);
-        next.assign(n * n, -1);
-        for (size_t i = 0; i < n; ++i)
+        distances.assign(count * count, -1);
+        paths.assign(count * count, CPPath{});
+        measureInAreas();
+        combineAcrossAreas();
+        for (size_t i = 0; i < count; ++i)
         {
-            if (chokePoints[i].Blocked()) continue;
-            shortest[i * n + i] = 0;
-            next[i * n + i] = int(i);
-            for (size_t j = 0; j < n; ++j)
-                if (j != i && !chokePoints[j].Blocked() && direct[i * n + j] < unreachable)
+            distances[i * count + i] = 0;
+            paths[i * count + i] = {&map.ChokePoints()[i]};
+        }
+        groupAreas();
+    }
+
+    void PathGraph::store(int i, int j, int length, const CPPath &path)
+    {
+        int &stored = distances[size_t(i) * count + size_t(j)];
+        if (length <= 0 || (stored >= 0 && length >= stored)) return;
+        stored = distances[size_t(j) * count + size_t(i)] = length;
+        paths[size_t(i) * count + size_t(j)] = path;
+        paths[size_t(j) * count + size_t(i)] = CPPath(path.rbegin(), path.rend());
+    }
+
+    void PathGraph::measureInAreas()
+    {
+        const int w = map.Size().x;
+        const int h = map.Size().y;
+        detail::GridSearch search(w, h);
+        std::vector<int64_t> cost(size_t(w) * size_t(h), INT64_MAX);
+        std::vector<int> touched;
+        using Entry = std::pair<int64_t, int>;
+
+        for (const Area &area : areas)
+        {
+            const std::vector<const ChokePoint *> &cps = area.ChokePoints();
+            if (cps.size() < 2) continue;
+            const auto own = [&](int t) { return map.TileAreaId(BWAPI::TilePosition(t % w, t / w)) == area.Id(); };
+            // Each chokepoint is entered at the nearest tile of the area from its middle.
+            std::vector<int> entry(cps.size());
+            for (size_t k = 0; k < cps.size(); ++k)
+            {
+                const BWAPI::TilePosition from(cps[k]->PosInArea(ChokePoint::middle, &area));
+                entry[k] = search.run(from.x, from.y, [](int) { return true; }, own);
+            }
+
+            for (size_t k = 1; k < cps.size(); ++k)
+            {
+                if (entry[k] < 0) continue;
+                for (const int t : touched) cost[size_t(t)] = INT64_MAX;
+                touched.clear();
+                std::priority_queue<Entry, std::vector<Entry>, std::greater<>> queue;
+                cost[size_t(entry[k])] = 0;
+                touched.push_back(entry[k]);
+                queue.push({0, entry[k]});
+                size_t targetsLeft = k;
+                std::vector<uint8_t> isTarget(k, 0);
+                while (!queue.empty() && targetsLeft > 0)
                 {
-                    shortest[i * n + j] = direct[i * n + j] + crossing[j];
-                    next[i * n + j] = int(j);
+                    const auto [c, t] = queue.top();
+                    queue.pop();
+                    if (c != cost[size_t(t)]) continue;
+                    for (size_t j = 0; j < k; ++j)
+                        if (entry[j] == t && !isTarget[j])
+                        {
+                            isTarget[j] = 1;
+                            --targetsLeft;
+                        }
+                    const int x = t % w;
+                    const int y = t / w;
+                    for (int dy = -1; dy <= 1; ++dy)
+                        for (int dx = -1; dx <= 1; ++dx)
+                        {
+                            const int nx = x + dx;
+                            const int ny = y + dy;
+                            if ((dx == 0 && dy == 0) || nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
+                            const Area::id id = map.TileAreaId(BWAPI::TilePosition(nx, ny));
+                            if (id != area.Id() && id != Map::mixedTileAreaId) continue;
+                            const int n = nx + ny * w;
+                            const int64_t nc = c + (dx && dy ? diagonalCost : straightCost);
+                            if (nc >= cost[size_t(n)]) continue;
+                            if (cost[size_t(n)] == INT64_MAX) touched.push_back(n);
+                            cost[size_t(n)] = nc;
+                            queue.push({nc, n});
+                        }
+                }
+                for (size_t j = 0; j < k; ++j)
+                {
+                    if (entry[j] < 0 || cost[size_t(entry[j])] == INT64_MAX) continue;
+                    // Two chokepoints entered from one tile are still two steps of a path.
+                    const int length = std::max(1, toPixels(cost[size_t(entry[j])]));
+                    store(cps[k]->Index(), cps[j]->Index(), length, {cps[k], cps[j]});
+                }
+            }
+        }
+    }
+
+    void PathGraph::combineAcrossAreas()
+    {
+        const std::vector<ChokePoint> &cps = map.ChokePoints();
+        using Entry = std::pair<int64_t, int>;
+        std::vector<int64_t> best(count);
+        std::vector<int> previous(count);
+        std::vector<uint8_t> settled(count);
+        for (size_t start = 1; start < count; ++start)
+        {
+            std::fill(best.begin(), best.end(), INT64_MAX);
+            std::fill(previous.begin(), previous.end(), -1);
+            std::fill(settled.begin(), settled.end(), 0);
+            std::priority_queue<Entry, std::vector<Entry>, std::greater<>> queue;
+            best[start] = 0;
+            queue.push({0, int(start)});
+            while (!queue.empty())
+            {
+                const auto [c, u] = queue.top();
+                queue.pop();
+                if (settled[size_t(u)]) continue;
+                settled[size_t(u)] = 1;
+                // A blocked chokepoint ends a path; only the start may be blocked and crossed from.
+                if (cps[size_t(u)].Blocked() && size_t(u) != start) continue;
+                for (const Area *area : {cps[size_t(u)].GetAreas().first, cps[size_t(u)].GetAreas().second})
+                    for (const ChokePoint *v : area->ChokePoints())
+                    {
+                        const int d = distances[size_t(u) * count + size_t(v->Index())];
+                        if (v->Index() == u || d < 0) continue;
+                        const int64_t nc = c + d;
+                        if (nc < best[size_t(v->Index())])
+                        {
+                            best[size_t(v->Index())] = nc;
+                            previous[size_t(v->Index())] = u;
+                            queue.push({nc, v->Index()});
+                        }
+                    }
+            }
+            for (size_t target = 0; target < start; ++target)
+            {
+                if (best[target] == INT64_MAX || best[target] > INT_MAX) continue;
+                CPPath path;
+                for (int k = int(target); k >= 0; k = previous[size_t(k)]) path.push_back(&cps[size_t(k)]);
+                std::reverse(path.begin(), path.end());
+                store(int(start), int(target), int(best[target]), path);
+            }
+        }
+    }
+
+    void PathGraph::groupAreas()
+    {
+        for (Area &a : areas) a.groupId = 0;
+        int next = 0;
+        for (Area &a : areas)
+        {
+            if (a.groupId) continue;
+            a.groupId = ++next;
+            std::vector<Area *> queue{&a};
+            for (size_t k = 0; k < queue.size(); ++k)
+                for (const ChokePoint *cp : queue[k]->ChokePoints())
+                {
+                    if (cp->Blocked()) continue;
+                    const Area *other = cp->GetAreas().first == queue[k] ? cp->GetAreas().second : cp->GetAreas().first;
+                    Area &o = areas[size_t(other->Id() - 1)];
+                    if (o.groupId) continue;
+                    o.groupId = next;
+                    queue.push_back(&o);
                 }
         }
-        for (size_t k = 0; k < n; ++k)
-            for (size_t i = 0; i < n; ++i)
+    }
+
+    CPPath PathGraph::path(const BWAPI::Position &a, const BWAPI::Position &b, int *pLength) const
+    {
+        int length = -1;
+        CPPath result;
+        const Area *from = map.GetNearestArea(BWAPI::WalkPosition(a));
+        const Area *to = map.GetNearestArea(BWAPI::WalkPosition(b));
+        if (from && to && from == to) length = approx(a, b);
+        else if (from && to && from->GroupId() == to->GroupId())
+        {
+            int64_t best = INT64_MAX;
+            const ChokePoint *first = nullptr;
+            const ChokePoint *last = nullptr;
+            for (const ChokePoint *ca : from->ChokePoints())
             {
-                const int ik = shortest[i * n + k];
-                if (ik >= unreachable) continue;
-                for (size_t j = 0; j < n; ++j)
+                if (ca->Blocked()) continue;
+                const int lead = approx(a, BWAPI::Position(ca->Pos(ChokePoint::middle)));
+                for (const ChokePoint *cb : to->ChokePoints())
                 {
-                    const int through = ik + shortest[k * n + j];
-                    if (through < shortest[i * n + j])
+                    if (cb->Blocked()) continue;
+                    const int d = distance(*ca, *cb);
+                    if (d < 0) continue;
+                    const int64_t total = int64_t(lead) + d + approx(b, BWAPI::Position(cb->Pos(ChokePoint::middle)));
+                    if (total < best)
                     {
-                        shortest[i * n + j] = through;
-                        next[i * n + j] = next[i * n + k];
+                        best = total;
+                        first = ca;
+                        last = cb;
                     }
                 }
             }
-    }
-
-    CPPath PathGraph::path(const Area &from, const BWAPI::Position &a, const Area &to, const BWAPI::Position &b,
-                           int *pLength) const
-    {
-        const size_t n = size_t(count);
-        int best = unreachable;
-        const ChokePoint *first = nullptr;
-        const ChokePoint *last = nullptr;
-        for (const ChokePoint *c1 : from.ChokePoints())
-        {
-            if (c1->Blocked()) continue;
-            const int lead = approx(a, access(*c1, from)) + crossing[size_t(c1->Index())];
-            for (const ChokePoint *c2 : to.ChokePoints())
+            if (first)
             {
-                if (c2->Blocked()) continue;
-                const int middle = shortest[size_t(c1->Index()) * n + size_t(c2->Index())];
-                if (middle >= unreachable) continue;
-                const int total = lead + middle + approx(access(*c2, to), b);
-                if (total < best)
+                result = cpPath(*first, *last);
+                length = int(std::min<int64_t>(best, INT_MAX));
+                if (result.size() == 1)
                 {
-                    best = total;
-                    first = c1;
-                    last = c2;
+                    // Through a single chokepoint: straight when the line crosses it, else by its nearer end.
+                    const BWAPI::Position e1 = centre(first->Pos(ChokePoint::end1));
+                    const BWAPI::Position e2 = centre(first->Pos(ChokePoint::end2));
+                    if (segmentsCross(a, b, e1, e2)) length = approx(a, b);
+                    else
+                        for (const BWAPI::Position &e : {e1, e2}) length = std::min(length, approx(a, e) + approx(b, e));
                 }
             }
         }
-        if (!first)
-        {
-            if (pLength) *pLength = -1;
-            return {};
-        }
-
-        CPPath result{first};
-        for (int i = first->Index(); i != last->Index();)
-        {
-            i = next[size_t(i) * n + size_t(last->Index())];
-            result.push_back(&chokePoints[size_t(i)]);
-        }
-        // A path that would come back into the area it starts from (or leave the one it ends in)
-        // only does so because straight lines were compared: go to the later chokepoint directly.
-        while (result.size() >= 2 && touches(*result[1], from)) result.erase(result.begin());
-        while (result.size() >= 2 && touches(*result[result.size() - 2], to)) result.pop_back();
-
-        if (pLength)
-        {
-            int length = approx(a, access(*result.front(), from)) + crossing[size_t(result.front()->Index())];
-            for (size_t k = 0; k + 1 < result.size(); ++k)
-                length += shortest[size_t(result[k]->Index()) * n + size_t(result[k + 1]->Index())];
-            *pLength = length + approx(access(*result.back(), to), b);
-        }
+        if (pLength) *pLength = length;
         return result;
     }
 }

@@ -7,43 +7,34 @@
 
 namespace BWEM
 {
-    // Ground distances between chokepoints: measured once inside each area on the walk grid, then
-    // combined over the chokepoints that are open (recombined after a wall falls).
+    class Map;
+
+    // Ground distances between chokepoints: measured inside each area on the tile grid, then
+    // combined across areas over the chokepoints that are open (recombined after a blocking
+    // neutral falls). Also the groups of areas that open chokepoints join.
     class PathGraph
     {
     public:
-        PathGraph(const std::vector<Area> &areas, const std::vector<ChokePoint> &chokePoints,
-                  const std::vector<Area::id> &areaIds, int walkWidth, int walkHeight);
+        PathGraph(const Map &map, std::vector<Area> &areas);
 
-        // Recombines the distances for the chokepoints' current blocked state.
+        // Measures everything again, for the current area ids and blocked states.
         void update();
 
-        CPPath path(const Area &from, const BWAPI::Position &a, const Area &to, const BWAPI::Position &b,
-                    int *pLength) const;
+        int distance(const ChokePoint &from, const ChokePoint &to) const { return distances[at(from, to)]; }
+        const CPPath &cpPath(const ChokePoint &from, const ChokePoint &to) const { return paths[at(from, to)]; }
+        CPPath path(const BWAPI::Position &a, const BWAPI::Position &b, int *pLength) const;
 
     private:
-        static constexpr int unreachable = 1 << 29;
+        size_t at(const ChokePoint &from, const ChokePoint &to) const { return size_t(from.Index()) * count + size_t(to.Index()); }
+        void store(int i, int j, int length, const CPPath &path);
+        void measureInAreas();
+        void combineAcrossAreas();
+        void groupAreas();
 
-        // Centre (pixels) of the walk tile from which the chokepoint is entered on the side of the area.
-        BWAPI::Position access(const ChokePoint &cp, const Area &area) const;
-        bool touches(const ChokePoint &cp, const Area &area) const;
-        struct Box
-        {
-            int left, top, right, bottom;
-        };
-        void measureArea(const Area &area, const Box &box, const std::vector<Area::id> &areaIds, int walkWidth);
-
-        const std::vector<ChokePoint> &chokePoints;
-        int count;
-        // Walk tiles of entry per chokepoint, on the side of its first and of its second area.
-        std::vector<BWAPI::WalkPosition> accessFirst;
-        std::vector<BWAPI::WalkPosition> accessSecond;
-        // Pixels walked to cross the chokepoint itself (the thickness of a wall; 0 for a passage).
-        std::vector<int> crossing;
-        // Shortest in-area distance between two chokepoints of a common area; unreachable otherwise.
-        std::vector<int> direct;
-        // For the open chokepoints: shortest distance from i to j, j's crossing included, and next hop.
-        std::vector<int> shortest;
-        std::vector<int> next;
+        const Map &map;
+        std::vector<Area> &areas;
+        size_t count;
+        std::vector<int> distances;   // -1: no ground path
+        std::vector<CPPath> paths;
     };
 }

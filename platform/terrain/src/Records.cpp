@@ -67,7 +67,8 @@ namespace BWEM
             small.push_back(m.get());
         }
 
-        // Ground under a small mineral field belongs to no area until the field is mined out.
+        // Ground under a small mineral field that blocks a passage belongs to no area until the
+        // field is mined out.
         const auto underSmallMineral = [&](BWAPI::TilePosition t) {
             return std::any_of(small.begin(), small.end(), [&](const Mineral *m) {
                 return overlaps(t, BWAPI::TilePosition(1, 1), *m);

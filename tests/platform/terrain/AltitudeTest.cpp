@@ -5,11 +5,19 @@
 #include <cmath>
 #include <random>
 
-using BWEM::detail::computeAltitudes;
-using BWEM::detail::withoutBlots;
+using BWEM::detail::classifyGround;
+using BWEM::detail::Ground;
 
 namespace
 {
+    // Every unwalkable tile a wall.
+    std::vector<int16_t> computeAltitudes(const std::vector<uint8_t> &walkable, int w, int h)
+    {
+        std::vector<Ground> ground;
+        for (const uint8_t cell : walkable) ground.push_back(cell ? Ground::terrain : Ground::sea);
+        return BWEM::detail::computeAltitudes(ground, w, h);
+    }
+
     // 8 x the distance from the tile to the nearest unwalkable tile or to the ring just outside the grid.
     int bruteForceAltitude(const std::vector<uint8_t> &walkable, int w, int h, int x, int y)
     {
@@ -52,22 +60,32 @@ TEST(Altitude, CountsInPixelsFromTheWall)
     EXPECT_EQ(altitudes[4 * 9 + 4], 40);
 }
 
-TEST(Altitude, BlotsAreFilledButWallsAndEdgePocketsAreNot)
+TEST(Altitude, SmallBlotsAwayFromTheEdgeAreLakesWithoutWalls)
 {
-    const int w = 40;
-    const int h = 20;
+    const int w = 80;
+    const int h = 60;
     std::vector<uint8_t> walkable(size_t(w * h), 1);
     const auto wall = [&](int x0, int y0, int x1, int y1) {
         for (int y = y0; y <= y1; ++y)
             for (int x = x0; x <= x1; ++x) walkable[size_t(y * w + x)] = 0;
     };
-    wall(5, 5, 6, 6);      // a 4-tile blot
-    wall(20, 2, 29, 17);   // a 160-tile wall
-    wall(0, 10, 1, 11);    // a small notch in the map edge
-    const std::vector<uint8_t> filled = withoutBlots(walkable, w, h);
-    EXPECT_TRUE(filled[size_t(5 * w + 5)]);
-    EXPECT_TRUE(filled[size_t(6 * w + 6)]);
-    EXPECT_FALSE(filled[size_t(10 * w + 25)]);
-    EXPECT_FALSE(filled[size_t(10 * w + 0)]);
-    EXPECT_TRUE(filled[size_t(0)]);
+    wall(5, 5, 6, 6);        // 4 walk tiles: a lake
+    wall(10, 20, 29, 34);    // 300 walk tiles, 19 x 14: still a lake
+    wall(40, 20, 59, 35);    // 320 walk tiles: sea
+    wall(40, 45, 73, 45);    // thin but 33 walk tiles across: sea
+    wall(1, 50, 2, 51);      // a small blot one walk tile from the edge: sea
+    const std::vector<Ground> ground = classifyGround(walkable, w, h);
+    const auto at = [&](int x, int y) { return ground[size_t(y * w + x)]; };
+    EXPECT_EQ(at(5, 5), Ground::lake);
+    EXPECT_EQ(at(20, 25), Ground::lake);
+    EXPECT_EQ(at(50, 25), Ground::sea);
+    EXPECT_EQ(at(50, 45), Ground::sea);
+    EXPECT_EQ(at(1, 50), Ground::sea);
+    EXPECT_EQ(at(0, 0), Ground::terrain);
+
+    // A lake is no wall: the ground beside it and the lake itself read their distance to the sea.
+    const std::vector<int16_t> altitudes = BWEM::detail::computeAltitudes(ground, w, h);
+    EXPECT_EQ(altitudes[size_t(5 * w + 4)], 40);
+    EXPECT_EQ(altitudes[size_t(5 * w + 5)], 48);
+    EXPECT_EQ(altitudes[size_t(25 * w + 50)], 0);
 }

@@ -80,7 +80,8 @@ TEST_P(RealMap, AreasAndChokepointsAreConsistent)
     const int w = map.WalkSize().x;
     const int h = map.WalkSize().y;
 
-    // Every area tile answers its area; tops are the areas' highest tiles.
+    // Every area tile answers its area; tops lie in their areas, on ground about as high as any
+    // (an area's top is where it began to grow; ground it absorbed later may stand higher).
     std::vector<int> highest(map.Areas().size() + 1, 0);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
@@ -98,7 +99,7 @@ TEST_P(RealMap, AreasAndChokepointsAreConsistent)
     for (const BWEM::Area &a : map.Areas())
     {
         EXPECT_EQ(map.GetArea(a.Top()), &a);
-        EXPECT_EQ(a.MaxAltitude(), highest[size_t(a.Id())]);
+        EXPECT_LE(a.MaxAltitude(), highest[size_t(a.Id())]);
         EXPECT_EQ(map.Altitude(a.Top()), a.MaxAltitude());
     }
 

@@ -1,5 +1,5 @@
-// The analysis against the results another terrain analysis gave on three real maps. They need not
-// agree exactly; where they differ much, the test says why.
+// The analysis against the reference results shipped beside each real map. Ids of areas may
+// differ (they hang on the order of equal altitudes), so places are compared, not ids.
 #include "TerrainFixture.h"
 
 #include "host/MapLoader.h"
@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iostream>
 #include <set>
 #include <sstream>
 
@@ -20,7 +21,7 @@ namespace
     struct ReferenceBase
     {
         TilePosition location;
-        int resources = 0;
+        std::set<std::pair<int, TilePosition>> resources;   // type id, top-left tile
         bool starting = false;
     };
 
@@ -29,6 +30,7 @@ namespace
         WalkPosition middle;
         std::pair<int, int> areas;
         bool blocked = false;
+        bool pseudo = false;
     };
 
     struct ReferencePath
@@ -57,7 +59,12 @@ namespace
     {
         std::vector<ReferenceBase> bases;
         for (const auto &row : readRows(folder / "reference-bases.txt"))
-            bases.push_back({TilePosition(row[0], row[1]), int(row.size() - 5) / 5, row.back() == 1});
+        {
+            ReferenceBase &b = bases.emplace_back();
+            b.location = TilePosition(row[0], row[1]);
+            for (size_t k = 4; k + 5 <= row.size() - 1; k += 5) b.resources.insert({row[k], TilePosition(row[k + 1], row[k + 2])});
+            b.starting = row.back() == 1;
+        }
         return bases;
     }
 
@@ -65,7 +72,7 @@ namespace
     {
         std::vector<ReferenceChokePoint> cps;
         for (const auto &row : readRows(folder / "reference-chokepoints.txt"))
-            cps.push_back({WalkPosition(row[0], row[1]), {row[2], row[3]}, row[4] == 1});
+            cps.push_back({WalkPosition(row[0], row[1]), {row[2], row[3]}, row[4] == 1, row[5] == 1});
         return cps;
     }
 
@@ -78,6 +85,24 @@ namespace
     }
 
     int chebyshev(TilePosition a, TilePosition b) { return std::max(std::abs(a.x - b.x), std::abs(a.y - b.y)); }
+
+    std::vector<const BWEM::Base *> basesOf(const BWEM::Map &map)
+    {
+        std::vector<const BWEM::Base *> bases;
+        for (const BWEM::Area &a : map.Areas())
+            for (const BWEM::Base &b : a.Bases()) bases.push_back(&b);
+        return bases;
+    }
+
+    std::set<std::pair<int, TilePosition>> resourcesOf(const BWEM::Base &base)
+    {
+        std::set<std::pair<int, TilePosition>> resources;
+        for (const BWEM::Mineral *m : base.Minerals()) resources.insert({m->Type().getID(), m->TopLeft()});
+        for (const BWEM::Geyser *g : base.Geysers()) resources.insert({g->Type().getID(), g->TopLeft()});
+        return resources;
+    }
+
+    bool near(WalkPosition a, WalkPosition b) { return a.getDistance(b) <= 16; }
 }
 
 class ReferenceMap : public ::testing::TestWithParam<std::string>
@@ -87,27 +112,63 @@ protected:
     {
         folder = terrain_test::realMapFolder(GetParam());
         if (!std::filesystem::exists(folder / "reference-bases.txt")) GTEST_SKIP() << "no reference results in " << folder;
-        analysed = std::make_unique<AnalysedMap>(host::loadMapFolder(folder));
+    }
+
+    std::unique_ptr<AnalysedMap> analyse(bool withModuleBases = true)
+    {
+        return std::make_unique<AnalysedMap>(host::loadMapFolder(folder), withModuleBases);
     }
 
     std::filesystem::path folder;
-    std::unique_ptr<AnalysedMap> analysed;
 };
 
-TEST_P(ReferenceMap, BasesAgree)
+TEST_P(ReferenceMap, AltitudesAgree)
 {
+    const auto analysed = analyse(false);
     const BWEM::Map &map = analysed->map();
-    std::vector<const BWEM::Base *> ours;
-    for (const BWEM::Area &a : map.Areas())
-        for (const BWEM::Base &b : a.Bases()) ours.push_back(&b);
+    const auto rows = readRows(folder / "reference-altitudes.txt");
+    ASSERT_EQ(int(rows.size()), map.WalkSize().y);
+    int differing = 0;
+    int farOff = 0;
+    for (int y = 0; y < map.WalkSize().y; ++y)
+    {
+        ASSERT_EQ(int(rows[size_t(y)].size()), map.WalkSize().x);
+        for (int x = 0; x < map.WalkSize().x; ++x)
+        {
+            const int ours = map.Altitude({x, y});
+            const int theirs = rows[size_t(y)][size_t(x)];
+            differing += ours != theirs;
+            farOff += std::abs(ours - theirs) > 8;
+        }
+    }
+    const int all = map.WalkSize().x * map.WalkSize().y;
+    std::cout << GetParam() << ": altitudes differ on " << differing << " of " << all << " walk tiles\n";
+    EXPECT_LE(differing * 1000, all);
+    EXPECT_LE(farOff * 10000, all);
+}
+
+TEST_P(ReferenceMap, DefaultBasesAreTheReferenceBases)
+{
+    const auto analysed = analyse(false);
+    const std::vector<const BWEM::Base *> ours = basesOf(analysed->map());
     const std::vector<ReferenceBase> reference = referenceBases(folder);
+    EXPECT_EQ(ours.size(), reference.size());
+    EXPECT_EQ(analysed->map().BaseCount(), int(reference.size()));
+    for (const ReferenceBase &ref : reference)
+    {
+        SCOPED_TRACE(testing::Message() << "reference base " << ref.location);
+        const auto same = std::find_if(ours.begin(), ours.end(), [&](const BWEM::Base *b) { return b->Location() == ref.location; });
+        ASSERT_NE(same, ours.end());
+        EXPECT_EQ(resourcesOf(**same), ref.resources);
+        EXPECT_EQ((*same)->Starting(), ref.starting);
+    }
+}
 
-    // On Fighting Spirit the reference makes one base of the fourteen resources in the middle of
-    // the map; our finder's first spot there takes those within 288 pixels and a second spot, two
-    // tiles away, the rest. Everywhere else there is one base per reference base.
-    EXPECT_LE(ours.size(), reference.size() + 1);
-    EXPECT_GE(ours.size(), reference.size());
-
+TEST_P(ReferenceMap, ModuleBasesLieOnTheReferenceBases)
+{
+    const auto analysed = analyse(true);
+    const std::vector<const BWEM::Base *> ours = basesOf(analysed->map());
+    const std::vector<ReferenceBase> reference = referenceBases(folder);
     for (const ReferenceBase &ref : reference)
     {
         SCOPED_TRACE(testing::Message() << "reference base " << ref.location);
@@ -116,65 +177,91 @@ TEST_P(ReferenceMap, BasesAgree)
             if (!nearest || chebyshev(b->Location(), ref.location) < chebyshev(nearest->Location(), ref.location)) nearest = b;
         ASSERT_NE(nearest, nullptr);
         EXPECT_LE(chebyshev(nearest->Location(), ref.location), 2);
-        if (ref.starting)
-        {
-            EXPECT_EQ(nearest->Location(), ref.location);
-            EXPECT_TRUE(nearest->Starting());
-        }
-        const bool split = std::count_if(ours.begin(), ours.end(), [&](const BWEM::Base *b) { return chebyshev(b->Location(), ref.location) <= 2; }) > 1;
-        if (split) continue;
-        EXPECT_EQ(int(nearest->Minerals().size() + nearest->Geysers().size()), ref.resources);
+        if (!ref.starting) continue;
+        EXPECT_EQ(nearest->Location(), ref.location);
+        EXPECT_TRUE(nearest->Starting());
+        EXPECT_EQ(resourcesOf(*nearest), ref.resources);
     }
 }
 
-TEST_P(ReferenceMap, ChokePointsAgreeExceptInTheOpenMiddle)
+TEST_P(ReferenceMap, ChokePointsAgree)
 {
+    const auto analysed = analyse(false);
     const BWEM::Map &map = analysed->map();
     const std::vector<ReferenceChokePoint> reference = referenceChokePoints(folder);
+    const auto middle = [](const BWEM::ChokePoint &cp) { return cp.Pos(BWEM::ChokePoint::middle); };
 
-    // Blocked chokepoints: one for each pair of areas a wall of touching neutrals stands between,
-    // where the reference lists one per neutral (two each on Heartbreak Ridge).
-    std::set<std::pair<int, int>> walledPairs;
-    for (const ReferenceChokePoint &cp : reference)
-        if (cp.blocked) walledPairs.insert(cp.areas);
-    const auto blocked = std::count_if(map.ChokePoints().begin(), map.ChokePoints().end(), [](const auto &cp) { return cp.Blocked(); });
-    EXPECT_EQ(size_t(blocked), walledPairs.size());
-
-    // The reference also cuts the large open middle of a map into areas at passages several
-    // hundred pixels wide, which are no narrowing here; all the others are found.
-    size_t matched = 0;
+    size_t found = 0;
     for (const ReferenceChokePoint &ref : reference)
+        found += std::any_of(map.ChokePoints().begin(), map.ChokePoints().end(), [&](const BWEM::ChokePoint &cp) { return near(middle(cp), ref.middle); });
+    size_t extra = 0;
+    for (const BWEM::ChokePoint &cp : map.ChokePoints())
+        extra += std::none_of(reference.begin(), reference.end(), [&](const ReferenceChokePoint &ref) { return near(middle(cp), ref.middle); });
+    std::cout << GetParam() << ": " << found << " of " << reference.size() << " reference chokepoints found, " << extra
+              << " extra, " << map.ChokePoints().size() << " in all, " << map.Areas().size() << " areas\n";
+    // Where two areas meet along a ridge of one altitude, the meeting place hangs on the order in
+    // which equal altitudes are flooded, which the reference leaves open; a middle there may move
+    // more than 16 walk tiles along the ridge. That costs at most two chokepoints on a map (two of
+    // Heartbreak Ridge's 32, 94 %); elsewhere 95 % are found.
+    EXPECT_TRUE(found * 100 >= reference.size() * 95 || found + 2 >= reference.size()) << found << " of " << reference.size();
+    EXPECT_LE(extra, 2u);
+
+    // Blocked chokepoints: as many, each where the reference has one between the same two areas
+    // (the areas compared through the chokepoints' places, as their ids may differ).
+    std::vector<const BWEM::ChokePoint *> blocked;
+    for (const BWEM::ChokePoint &cp : map.ChokePoints())
+        if (cp.Blocked()) blocked.push_back(&cp);
+    std::vector<const ReferenceChokePoint *> referenceBlocked;
+    for (const ReferenceChokePoint &ref : reference)
+        if (ref.blocked) referenceBlocked.push_back(&ref);
+    EXPECT_EQ(blocked.size(), referenceBlocked.size());
+    for (const ReferenceChokePoint *ref : referenceBlocked)
     {
-        const bool found = std::any_of(map.ChokePoints().begin(), map.ChokePoints().end(), [&](const BWEM::ChokePoint &cp) {
-            return cp.Pos(BWEM::ChokePoint::middle).getDistance(ref.middle) <= 16;
-        });
-        matched += found;
+        SCOPED_TRACE(testing::Message() << "reference blocked chokepoint at " << ref->middle);
+        const auto same = std::find_if(blocked.begin(), blocked.end(), [&](const BWEM::ChokePoint *cp) { return near(middle(*cp), ref->middle); });
+        ASSERT_NE(same, blocked.end());
+        EXPECT_TRUE((*same)->IsPseudo());
+        // The reference's other chokepoints of these two areas lie by other chokepoints of ours
+        // between the same two areas.
+        for (const ReferenceChokePoint &other : reference)
+        {
+            if (&other == ref || other.areas != ref->areas) continue;
+            const bool matched = std::any_of(map.ChokePoints().begin(), map.ChokePoints().end(), [&](const BWEM::ChokePoint &cp) {
+                return cp.GetAreas() == (*same)->GetAreas() && near(middle(cp), other.middle);
+            });
+            EXPECT_TRUE(matched) << "chokepoint " << other.middle << " of the same two areas";
+        }
     }
-    EXPECT_GE(matched * 5, reference.size() * 4) << matched << " of " << reference.size();
-    EXPECT_LE(std::abs(int(map.ChokePoints().size()) - int(reference.size())), 5)
-        << map.ChokePoints().size() << " against " << reference.size();
 }
 
-TEST_P(ReferenceMap, PathLengthsAgree)
+TEST_P(ReferenceMap, PathsAgree)
 {
+    const auto analysed = analyse(false);
     const BWEM::Map &map = analysed->map();
     const std::vector<ReferencePath> reference = referencePaths(folder);
     ASSERT_FALSE(reference.empty());
     size_t close = 0;
+    size_t reachabilityAgrees = 0;
     for (const ReferencePath &ref : reference)
     {
         int length = 0;
         map.GetPath(ref.from, ref.to, &length);
-        ASSERT_EQ(length < 0, ref.length < 0) << ref.from << " to " << ref.to;
-        if (ref.length <= 0) continue;
+        EXPECT_EQ(length < 0, ref.length < 0) << ref.from << " to " << ref.to << ": " << length << " against " << ref.length;
+        reachabilityAgrees += (length < 0) == (ref.length < 0);
+        if (ref.length <= 0 || length < 0)
+        {
+            close += ref.length <= 0 && length <= 0;
+            continue;
+        }
         const double ratio = double(length) / ref.length;
         close += ratio >= 0.8 && ratio <= 1.25;
     }
-    // Lengths differ most where an end lies on unwalkable ground, so in whichever area is nearest
-    // (the two analyses pick differently), and across the open middle, where the reference routes
-    // through the areas it cuts that ground into while a path within one area is measured straight here.
-    EXPECT_GE(close * 10, reference.size() * 9) << close << " of " << reference.size();
+    std::cout << GetParam() << ": " << reachabilityAgrees << " of " << reference.size() << " paths agree on reachability, "
+              << close << " on length\n";
+    EXPECT_GE(close * 100, reference.size() * 95) << close << " of " << reference.size();
 }
 
-INSTANTIATE_TEST_SUITE_P(SharedMaps, ReferenceMap, ::testing::Values("FightingSpirit", "Destination", "HeartbreakRidge"),
+INSTANTIATE_TEST_SUITE_P(SharedMaps, ReferenceMap,
+                         ::testing::Values("CircuitBreaker", "Destination", "ElectricCircuit", "EmpireoftheSun", "FightingSpirit",
+                                           "HeartbreakRidge", "Icarus", "LaMancha11", "NeoMoonGlaive", "Roadrunner"),
                          [](const auto &info) { return info.param; });

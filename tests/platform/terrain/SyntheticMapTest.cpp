@@ -90,7 +90,7 @@ TEST(TerrainSynthetic, TwoRoomsAndACorridorMakeTwoAreasAndOneChokepointAcrossIt)
 TEST(TerrainSynthetic, AnOpenRoomIsOneAreaWithAltitudesFromItsWalls)
 {
     MapBuilder b(30, 24);
-    b.room(2, 2, 20, 20).room(25, 5, 2, 2).startLocation({4, 4});   // a walled-off 2 x 2 tile pocket
+    b.room(2, 2, 20, 20).room(25, 5, 1, 3).startLocation({4, 4});   // a walled-off pocket of 48 walk tiles
     AnalysedMap m(b.build());
     const BWEM::Map &map = m.map();
     ASSERT_EQ(map.Areas().size(), 1u);
@@ -104,7 +104,7 @@ TEST(TerrainSynthetic, AnOpenRoomIsOneAreaWithAltitudesFromItsWalls)
 
     // The pocket is walkable ground outside every area.
     const WalkPosition pocket(102, 22);
-    EXPECT_LT(map.AreaId(pocket), 0);
+    EXPECT_LE(map.AreaId(pocket), -2);
     EXPECT_EQ(map.GetArea(pocket), nullptr);
     EXPECT_EQ(map.GetArea(TilePosition(25, 5)), nullptr);
     EXPECT_EQ(map.GetNearestArea(pocket), &room);
@@ -227,7 +227,9 @@ TEST_F(WalledCorridor, AStaticBuildingBlocksItsChokepointUntilDestroyed)
     ASSERT_TRUE(cp.Blocked());
     ASSERT_NE(cp.BlockingNeutral(), nullptr);
     EXPECT_EQ(cp.BlockingNeutral()->Unit(), m.viewOf(building));
-    EXPECT_EQ(map.AreaId(WalkPosition(TilePosition(15, 7))), 0);
+    EXPECT_TRUE(cp.IsPseudo());
+    EXPECT_EQ(map.AreaId(WalkPosition(TilePosition(15, 7))), BWEM::Map::blockedAreaId);
+    EXPECT_EQ(map.GetArea(TilePosition(15, 7)), nullptr);
     expectWalledOff(map);
 
     m.game().killUnit(building);
@@ -236,47 +238,105 @@ TEST_F(WalledCorridor, AStaticBuildingBlocksItsChokepointUntilDestroyed)
     EXPECT_EQ(cp.BlockingNeutral(), nullptr);
     int length = 0;
     EXPECT_EQ(map.GetPath(centreOf({6, 8}), centreOf({25, 8}), &length), BWEM::CPPath{&cp});
-    // The ground under the building is walkable now, though it stays outside the areas.
+    // The ground under the building joins one of the two areas.
+    const BWEM::Area *ground = map.GetArea(WalkPosition(TilePosition(15, 7)));
+    EXPECT_TRUE(ground == cp.GetAreas().first || ground == cp.GetAreas().second);
     expectSensibleLength(map, centreOf({6, 8}), centreOf({25, 8}), length, [&](int x, int y) { return m.view().isWalkable(x, y); });
 }
 
-TEST_F(WalledCorridor, SmallMineralFieldsBlockItUntilTheLastIsMinedOut)
+TEST_F(WalledCorridor, MineralFieldsAcrossItBlockItUntilTheLastIsMinedOut)
 {
     MapBuilder b = corridor();
     b.mineral({15, 6}, 8).mineral({15, 7}, 8).mineral({15, 8}, 8);
     AnalysedMap m(b.build());
     BWEM::Map &map = m.map();
-    const ChokePoint &cp = onlyChokePoint(map);
-    ASSERT_TRUE(cp.Blocked());
-    EXPECT_EQ(cp.BlockingNeutral()->Unit(), m.viewOf(m.neutralAt({15, 6})));
+    // One blocked chokepoint per field, each blocked by its own field at first.
+    ASSERT_EQ(map.ChokePoints().size(), 3u);
+    for (int row = 6; row <= 8; ++row)
+    {
+        const ChokePoint &cp = map.ChokePoints()[size_t(row - 6)];
+        EXPECT_TRUE(cp.Blocked() && cp.IsPseudo());
+        EXPECT_EQ(cp.BlockingNeutral()->Unit(), m.viewOf(m.neutralAt({15, row})));
+    }
 
-    for (const int row : {6, 7})
+    // The wall stands while one field of it does: the chokepoints pass to the fields left.
+    for (const int row : {7, 6})
     {
         host::HostUnit &field = m.neutralAt({15, row});
         m.game().killUnit(field);
         map.OnMineralDestroyed(m.viewOf(field));
-        EXPECT_TRUE(cp.Blocked()) << row;
+        for (const ChokePoint &cp : map.ChokePoints())
+        {
+            EXPECT_TRUE(cp.Blocked()) << row;
+            ASSERT_NE(cp.BlockingNeutral(), nullptr);
+            EXPECT_NE(cp.BlockingNeutral()->Unit(), m.viewOf(field));
+        }
         expectWalledOff(map);
     }
-    EXPECT_EQ(cp.BlockingNeutral()->Unit(), m.viewOf(m.neutralAt({15, 8})));
+    for (const ChokePoint &cp : map.ChokePoints()) EXPECT_EQ(cp.BlockingNeutral()->Unit(), m.viewOf(m.neutralAt({15, 8})));
 
     host::HostUnit &last = m.neutralAt({15, 8});
     m.game().killUnit(last);
     map.OnMineralDestroyed(m.viewOf(last));
-    EXPECT_FALSE(cp.Blocked());
+    for (const ChokePoint &cp : map.ChokePoints()) EXPECT_FALSE(cp.Blocked());
     int length = 0;
-    EXPECT_EQ(map.GetPath(centreOf({6, 8}), centreOf({25, 8}), &length), BWEM::CPPath{&cp});
+    EXPECT_EQ(map.GetPath(centreOf({6, 8}), centreOf({25, 8}), &length).size(), 1u);
     EXPECT_GT(length, 0);
+    EXPECT_GT(map.AreaId(WalkPosition(TilePosition(15, 7))), 0);
 }
 
-TEST_F(WalledCorridor, MineralFieldsWithMoreThanEightAreNotAWall)
+TEST_F(WalledCorridor, WithoutAutomaticPathUpdateAWallStaysBlockedWhenDestroyed)
 {
     MapBuilder b = corridor();
-    b.mineral({15, 6}, 9).mineral({15, 7}, 9).mineral({15, 8}, 9);
+    b.neutral(BWAPI::UnitTypes::Special_Power_Generator, {14, 6}, 4, 3);
+    host::HostGame game(b.build(), std::vector<host::PlayerSetup>{{"tester", BWAPI::Races::Protoss, 0}});
+    BWEM::Map map;
+    map.Initialize(*game.view(0));
+    ASSERT_EQ(map.ChokePoints().size(), 1u);
+    host::HostUnit *building = nullptr;
+    for (const host::HostUnit &u : game.units())
+        if (u.type == BWAPI::UnitTypes::Special_Power_Generator) building = const_cast<host::HostUnit *>(&u);
+    ASSERT_NE(building, nullptr);
+    game.killUnit(*building);
+    map.OnStaticBuildingDestroyed(game.unitView(0, *building));
+    EXPECT_TRUE(map.ChokePoints()[0].Blocked());
+    EXPECT_EQ(map.ChokePoints()[0].BlockingNeutral(), nullptr);
+    int length = 0;
+    map.GetPath(centreOf({6, 8}), centreOf({25, 8}), &length);
+    EXPECT_EQ(length, -1);
+}
+
+TEST(TerrainSynthetic, AFreeStandingNeutralBlocksNothing)
+{
+    // A power generator and a small field in the middle of a room: the ground runs all round them.
+    MapBuilder b(32, 24);
+    b.room(1, 1, 30, 22).startLocation({4, 4});
+    b.neutral(BWAPI::UnitTypes::Special_Power_Generator, {14, 10}, 4, 3).mineral({20, 18}, 5);
+    AnalysedMap m(b.build());
+    EXPECT_TRUE(m.map().ChokePoints().empty());
+    EXPECT_EQ(m.map().Areas().size(), 1u);
+    EXPECT_GT(m.map().AreaId(WalkPosition(TilePosition(15, 11))), 0);
+    for (const auto &n : m.map().StaticBuildings()) EXPECT_FALSE(n->Blocking());
+    for (const auto &n : m.map().Minerals()) EXPECT_FALSE(n->Blocking());
+}
+
+TEST_F(WalledCorridor, RichMineralFieldsAcrossItBlockItToo)
+{
+    MapBuilder b = corridor();
+    b.mineral({15, 6}, 1500).mineral({15, 7}, 1500).mineral({15, 8}, 1500);
+    AnalysedMap m(b.build());
+    ASSERT_EQ(m.map().ChokePoints().size(), 3u);
+    for (const ChokePoint &cp : m.map().ChokePoints()) EXPECT_TRUE(cp.Blocked());
+}
+
+TEST_F(WalledCorridor, AFieldTheGroundRunsByIsNoWall)
+{
+    MapBuilder b = corridor();
+    b.mineral({15, 6}, 8);
     AnalysedMap m(b.build());
     const ChokePoint &cp = onlyChokePoint(m.map());
     EXPECT_FALSE(cp.Blocked());
-    EXPECT_NE(m.map().AreaId(WalkPosition(TilePosition(15, 7))), 0);
+    EXPECT_FALSE(cp.IsPseudo());
 }
 
 TEST(TerrainSynthetic, TwoRunsOnTheSameMapGiveTheSameResults)
@@ -296,4 +356,27 @@ TEST(TerrainSynthetic, TwoRunsOnTheSameMapGiveTheSameResults)
     again.map().Initialize(again.view());
     again.map().FindBasesForStartingLocations();
     EXPECT_EQ(terrain_test::snapshot(again.map()), first);
+}
+
+TEST(TerrainSynthetic, AreasMeetingBesideAStartLocationAreOne)
+{
+    // The same two rooms, with the start depot's middle at the corridor: no chokepoint cuts a main.
+    MapBuilder b(32, 16);
+    b.room(1, 2, 12, 12).room(19, 2, 12, 12).corridor({13, 7}, {18, 7}, 2).startLocation({13, 7});
+    AnalysedMap m(b.build(), false);
+    EXPECT_EQ(m.map().Areas().size(), 1u);
+    EXPECT_TRUE(m.map().ChokePoints().empty());
+}
+
+TEST(TerrainSynthetic, SmallOrLowRegionsMergeIntoTheirNeighbour)
+{
+    // A 2 x 2 tile alcove off a room (64 walk tiles, under the merge size) and a narrow dead end
+    // (a top under 80 pixels) join the room instead of being areas behind chokepoints.
+    MapBuilder b(40, 24);
+    b.room(1, 1, 20, 20).room(21, 5, 2, 2).corridor({21, 15}, {34, 15}, 1).startLocation({4, 4});
+    AnalysedMap m(b.build(), false);
+    EXPECT_EQ(m.map().Areas().size(), 1u);
+    EXPECT_TRUE(m.map().ChokePoints().empty());
+    EXPECT_EQ(m.map().GetArea(TilePosition(22, 6)), &m.map().Areas()[0]);
+    EXPECT_EQ(m.map().GetArea(TilePosition(33, 15)), &m.map().Areas()[0]);
 }

@@ -66,7 +66,11 @@ namespace terrain_test
     {
         const int w = map.WalkSize().x;
         const int h = map.WalkSize().y;
-        if (!isGround) isGround = [&](int x, int y) { return map.AreaId({x, y}) != 0; };
+        if (!isGround)
+            isGround = [&](int x, int y) {
+                const BWEM::Area::id id = map.AreaId({x, y});
+                return id != 0 && id != BWEM::Map::blockedAreaId;
+            };
         std::vector<uint8_t> room(size_t(w) * size_t(h), 0);
         for (int y = 0; y + 1 < h; ++y)
             for (int x = 0; x + 1 < w; ++x)

@@ -40,7 +40,8 @@ namespace terrain_test
     // Shortest 8-connected walk-grid paths from a walk tile for a unit two walk tiles across (it
     // stands where the 2 x 2 walk tiles from it are ground), in pixels (8 straight, 8 sqrt 2
     // diagonal), no corner cutting; -1 where there is none. Indexed x + y x walk width. The ground
-    // is what the analysis treats as walkable (any area id but 0) unless given.
+    // is what the analysis treats as open ground (any area id but 0 and the blocked one)
+    // unless given.
     using Ground = std::function<bool(int walkX, int walkY)>;
     std::vector<double> walkGridDistances(const BWEM::Map &map, BWAPI::WalkPosition from, Ground ground = {});
     double walkGridDistance(const BWEM::Map &map, BWAPI::WalkPosition from, BWAPI::WalkPosition to, Ground ground = {});

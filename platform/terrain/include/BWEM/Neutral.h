@@ -4,6 +4,9 @@
 #include "BWAPI/Unit.h"
 #include "BWAPI/UnitType.h"
 
+#include <cstdint>
+#include <vector>
+
 namespace BWEM
 {
     // A static neutral unit of the map as it stood at game start.
@@ -25,7 +28,23 @@ namespace BWEM
         // Centre of the footprint in pixels.
         BWAPI::Position Pos() const;
 
+        // Neutrals of one type on one spot form a stack; this is the one above (null at the top).
+        const Neutral *NextStacked() const { return nextStacked; }
+        const Neutral *PreviousStacked() const { return previousStacked; }
+        // It stands between two or more areas, so its chokepoints are blocked while it stands.
+        bool Blocking() const { return blocking; }
+        // The areas it stands between, in the order its doors were found.
+        const std::vector<int16_t> &BlockedAreas() const { return blockedAreas; }
+
     private:
+        friend class Map;
+
+        Neutral *nextStacked = nullptr;
+        Neutral *previousStacked = nullptr;
+        bool blocking = false;
+        std::vector<int16_t> blockedAreas;
+        std::vector<BWAPI::WalkPosition> trueDoors;
+        int wall = -1;   // blocking neutrals that touch share a wall number
         BWAPI::Unit unit;
         BWAPI::UnitType type;
         BWAPI::TilePosition topLeft;
@@ -55,7 +74,7 @@ namespace BWEM
         using Ressource::Ressource;
     };
 
-    // A neutral building that no unit can build; it stands on the ground until destroyed.
+    // A neutral building of the map (or a pit door); it stands on the ground until destroyed.
     class StaticBuilding : public Neutral
     {
     public:
