@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
 # Installs what is missing, configures, builds and runs every test.
 #   scripts/test.sh              normal build in build/
-#   scripts/test.sh --sanitize   AddressSanitizer + UndefinedBehaviorSanitizer build in build-sanitize/
+#   scripts/test.sh --sanitize   AddressSanitizer + UndefinedBehaviorSanitizer build with clang in build-sanitize/
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-"scripts/setup.sh"
+"scripts/setup.sh" "$@"
 
 build_dir=build
 cmake_args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
 if [ "${1:-}" = "--sanitize" ]; then
+    # The sanitizer build uses clang, so the tree is kept building with both compilers.
     build_dir=build-sanitize
-    cmake_args+=(-DKESTRIMBARD_SANITIZE=ON -DKESTRIMBARD_BENCHMARKS=OFF)
+    export CC=clang CXX=clang++
+    cmake_args+=(-DCMAKE_CXX_COMPILER=clang++ -DKESTRIMBARD_SANITIZE=ON -DKESTRIMBARD_BENCHMARKS=OFF)
     export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}"
     export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 fi
