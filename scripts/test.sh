@@ -14,7 +14,9 @@ if [ "${1:-}" = "--sanitize" ]; then
     build_dir=build-sanitize
     export CC=clang CXX=clang++
     cmake_args+=(-DCMAKE_CXX_COMPILER=clang++ -DKESTRIMBARD_SANITIZE=ON -DKESTRIMBARD_BENCHMARKS=OFF)
-    export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}"
+    # handle_abort: a sanitizer's report ends the test even inside the module's crash guard, which
+    # would otherwise take the sanitizer's abort for a fault of the module and play on.
+    export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1:handle_abort=1}"
     export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 fi
 
