@@ -14,6 +14,11 @@ if [ "${1:-}" = "--sanitize" ]; then
     build_dir=build-sanitize
     export CC=clang CXX=clang++
     cmake_args+=(-DCMAKE_CXX_COMPILER=clang++ -DKESTRIMBARD_SANITIZE=ON -DKESTRIMBARD_BENCHMARKS=OFF)
+    # A folder configured earlier with another compiler starts afresh: on a compiler change CMake
+    # drops its cache and, with it, the options given here.
+    if [ -f "$build_dir/CMakeCache.txt" ] && ! grep -Eq '^CMAKE_CXX_COMPILER:[A-Z]+=.*clang\+\+$' "$build_dir/CMakeCache.txt"; then
+        rm -rf "$build_dir/CMakeCache.txt" "$build_dir/CMakeFiles"
+    fi
     # handle_abort: a sanitizer's report ends the test even inside the module's crash guard, which
     # would otherwise take the sanitizer's abort for a fault of the module and play on.
     export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1:handle_abort=1}"
