@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
 # Makes sure the Debian packages the build needs are installed.
 # As root it installs what is missing; otherwise it names the missing packages and fails.
+#   scripts/setup.sh              what the normal build needs
+#   scripts/setup.sh --sanitize   and clang, which the sanitizer build uses
 set -euo pipefail
 
 packages=(g++ cmake make pkg-config nlohmann-json3-dev libzstd-dev libpng-dev libgtest-dev libgmock-dev libbenchmark-dev)
+if [ "${1:-}" = "--sanitize" ]; then
+    packages+=(clang)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -6,6 +6,7 @@
 #include "host/Match.h"
 #include "host/MapLoader.h"
 #include "host/ModuleLibrary.h"
+#include "host/ModuleLog.h"
 #include "host/Opponents.h"
 #include "host/ShippedMaps.h"
 
@@ -146,6 +147,14 @@ namespace host
                    millis(t.maxMicros) + " ms, frames over 55 ms: " + std::to_string(t.framesOver(slowFrameMicros));
         }
 
+        // The module's crash-guard lines of one game, joined; empty when the guard did not fire.
+        std::string crashGuardText(const std::vector<std::string> &lines)
+        {
+            std::string text;
+            for (const std::string &line : lines) text += (text.empty() ? "" : ", ") + line;
+            return text;
+        }
+
         std::string winnerName(const HostGame &game, const MatchResult &result)
         {
             return result.winner < 0 ? std::string("none (draw)") : describe(game.player(result.winner));
@@ -268,14 +277,17 @@ namespace host
                         installDynamics(game, options.frames);
                         std::vector<std::unique_ptr<BWAPI::AIModule>> opponents;
                         if (race) opponents.push_back(makeOpponent(opponent, *game.view(1)));
+                        const std::uintmax_t logStart = logMark(moduleFrameStatsLog);
                         const MatchResult result = playMatch(game, &library, opponents, options.frames);
+                        const std::string crashGuard = crashGuardText(crashGuardLinesSince(moduleFrameStatsLog, logStart));
                         const FrameTimes &times = library.frameTimes();
                         summary.add(result, times);
                         ++index;
                         if (batch)
                         {
                             out << "game " << index << ": " << map.name << ", seed " << seed << ", " << (race ? opponent : "no opponent")
-                                << ": winner " << winnerName(game, result) << " after " << result.frames << " frames; " << frameTimeText(times) << "\n";
+                                << ": winner " << winnerName(game, result) << " after " << result.frames << " frames; " << frameTimeText(times)
+                                << (crashGuard.empty() ? "" : "; module crash guard: " + crashGuard) << "\n";
                             continue;
                         }
                         const MapData &m = game.map();
@@ -287,6 +299,7 @@ namespace host
                         out << "winner: " << winnerName(game, result) << "\n";
                         out << "frames played: " << result.frames << "\n";
                         out << "module frame time: " << frameTimeText(times) << "\n";
+                        if (!crashGuard.empty()) out << "module crash guard: " << crashGuard << "\n";
                     }
                 }
             }

@@ -8,6 +8,9 @@
 #include <csetjmp>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cxxabi.h>
+#include <exception>
 #include <pthread.h>
 
 namespace CrashGuard
@@ -17,19 +20,20 @@ namespace CrashGuard
 
     namespace
     {
-        constexpr std::array<int, 4> guardedSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+        constexpr std::array<int, 5> guardedSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
         sigjmp_buf recoveryPoint;
         pthread_t guardedThread;
-        volatile sig_atomic_t caughtSignal = 0;
+        volatile std::uint32_t caughtCode = 0;
         std::array<struct sigaction, guardedSignals.size()> previousActions{};
+        std::terminate_handler previousTerminate = nullptr;
 
-        // Own stack for the handler, so a stack overflow inside the pass can be caught too.
+        // Own stack for the handler, so a stack overflow inside the call can be caught too.
         alignas(16) char handlerStack[64 * 1024];
 
-        [[noreturn]] void onFatalSignal(int signalNumber)
+        [[noreturn]] void recover(std::uint32_t code)
         {
-            caughtSignal = signalNumber;
+            caughtCode = code;
             siglongjmp(recoveryPoint, 1);
         }
 
@@ -37,20 +41,28 @@ namespace CrashGuard
         {
             if (!pthread_equal(pthread_self(), guardedThread))
             {
-                // Not the pass's thread: hand the fault back to whoever handled it before us, which
-                // the faulting instruction then raises again.
+                // Not the call's thread: hand the fault back to whoever handled it before us, which
+                // the faulting instruction (or abort, raising again) then meets.
                 for (std::size_t i = 0; i < guardedSignals.size(); ++i)
                     if (guardedSignals[i] == signalNumber) sigaction(signalNumber, &previousActions[i], nullptr);
                 return;
             }
-            onFatalSignal(signalNumber);
+            recover(codeForSignal(signalNumber));
         }
 
-        // Installs the handlers (and a handler stack when the thread has none) for its lifetime.
-        class SignalScope
+        [[noreturn]] void handleTerminate()
+        {
+            if (pthread_equal(pthread_self(), guardedThread)) recover(fatalAppExit);
+            if (previousTerminate) previousTerminate();
+            std::abort();
+        }
+
+        // Installs the handlers (and a handler stack when the thread has none) for its lifetime,
+        // then puts back what the host had.
+        class HandlerScope
         {
         public:
-            SignalScope()
+            HandlerScope()
             {
                 guardedThread = pthread_self();
 
@@ -71,29 +83,40 @@ namespace CrashGuard
                 sigemptyset(&action.sa_mask);
                 for (std::size_t i = 0; i < guardedSignals.size(); ++i)
                     sigaction(guardedSignals[i], &action, &previousActions[i]);
+                previousTerminate = std::set_terminate(&handleTerminate);
             }
 
-            ~SignalScope()
+            ~HandlerScope()
             {
+                std::set_terminate(previousTerminate);
                 for (std::size_t i = 0; i < guardedSignals.size(); ++i)
                     sigaction(guardedSignals[i], &previousActions[i], nullptr);
                 if (ownStackInstalled) sigaltstack(&previousStack, nullptr);
             }
 
-            SignalScope(const SignalScope &) = delete;
-            SignalScope &operator=(const SignalScope &) = delete;
+            HandlerScope(const HandlerScope &) = delete;
+            HandlerScope &operator=(const HandlerScope &) = delete;
 
         private:
             stack_t previousStack{};
             bool ownStackInstalled = false;
         };
 
+        // A jump out of a catch block, or out of the terminate handler of an exception that left a
+        // noexcept function, abandons handlers that had taken their exception: end them, so the
+        // thread's exception state is again what it was before the call.
+        void endAbandonedCatches(const std::exception_ptr &before)
+        {
+            for (std::exception_ptr top = std::current_exception(); top && top != before; top = std::current_exception())
+                abi::__cxa_end_catch();
+        }
+
         // Kept out of line so that the recovery point's frame holds nothing the jump could clobber.
-        [[gnu::noinline]] bool runPass(const std::function<void()> &pass, std::uint32_t &code)
+        [[gnu::noinline]] bool runCall(const std::function<void()> &call, std::uint32_t &code)
         {
             try
             {
-                pass();
+                call();
                 return true;
             }
             catch (...)
@@ -110,23 +133,26 @@ namespace CrashGuard
         {
             case SIGFPE: return integerDivideByZero;
             case SIGILL: return illegalInstruction;
+            case SIGABRT: return fatalAppExit;
             default: return accessViolation;
         }
     }
 
-    bool runGuarded(const std::function<void()> &pass)
+    bool runGuarded(const std::function<void()> &call)
     {
-        SignalScope scope;
+        const std::exception_ptr exceptionBefore = std::current_exception();
+        HandlerScope scope;
         std::uint32_t code = 0;
 
         // The mask is saved so that returning through the jump unblocks the caught signal again.
         if (sigsetjmp(recoveryPoint, 1) != 0)
         {
-            onException(codeForSignal(caughtSignal));
+            endAbandonedCatches(exceptionBefore);
+            onException(caughtCode);
             return false;
         }
 
-        if (runPass(pass, code)) return true;
+        if (runCall(call, code)) return true;
         onException(code);
         return false;
     }

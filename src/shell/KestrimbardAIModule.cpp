@@ -32,15 +32,26 @@ KestrimbardAIModule::StepObserver KestrimbardAIModule::stepObserver = nullptr;
 namespace
 {
     const char *flag(bool value) { return value ? "1" : "0"; }
+
+    // Set once this game's opponent record has been started. Only then is the record saved at the
+    // end: a start-up that failed before it must not write a half-made record over the history.
+    bool opponentRecordStarted = false;
 }
 
 void KestrimbardAIModule::onStart()
+{
+    opponentRecordStarted = false;
+    if (!CrashGuard::runGuarded(&startGame)) CrashGuard::minimalMode = true;
+}
+
+void KestrimbardAIModule::startGame()
 {
     gameOver = false;
     currentFrame = 0;
 
     runStep("Builder::reset", &Builder::reset);
     runStep("Opponent::initialize", &Opponent::initialize);
+    opponentRecordStarted = true;
     runStep("General::reset", &General::reset);
     runStep("Workers::reset", &Workers::reset);
     runStep("Bullets::reset", &Bullets::reset);
@@ -64,8 +75,12 @@ void KestrimbardAIModule::onStart()
 
 void KestrimbardAIModule::onEnd(bool isWinner)
 {
-    if (stepObserver) stepObserver("Opponent::onGameEnd");
-    Opponent::onGameEnd(isWinner);
+    if (!opponentRecordStarted) return;
+    const auto saveRecord = [isWinner] {
+        if (stepObserver) stepObserver("Opponent::onGameEnd");
+        Opponent::onGameEnd(isWinner);
+    };
+    if (!CrashGuard::runGuarded(saveRecord)) CrashGuard::minimalMode = true;
 }
 
 void KestrimbardAIModule::onFrame()

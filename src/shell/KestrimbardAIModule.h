@@ -12,9 +12,11 @@ public:
     ~KestrimbardAIModule() override = default;
 
     // Resets the per-game state, loads the configuration, writes the game-start lines and builds
-    // the models, in a fixed order.
+    // the models, in a fixed order, under the crash guard: a failure leaves the rest undone and the
+    // module idle.
     void onStart() override;
-    // Saves the opponent record; runs also after the crash guard has stopped play.
+    // Saves the opponent record, under the crash guard; runs also after the guard has stopped play,
+    // but not when the game's start-up failed before the record was started.
     void onEnd(bool isWinner) override;
     // One game frame: governor, crash guard and timing around runFrame.
     void onFrame() override;
@@ -29,4 +31,8 @@ public:
 
     // The "HTPIPE CONFIG" line of the game start.
     static std::string configurationLine();
+
+private:
+    // The start-up steps that onStart runs under the crash guard.
+    static void startGame();
 };

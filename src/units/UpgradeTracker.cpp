@@ -141,9 +141,11 @@ void UpgradeTracker::update(PlayerGrids &grids)
         if (now <= cached) continue;
         // The full weapon source mapping, Reavers included: a Scarab damage upgrade must move the
         // Reaver's threat too, or its removal would leave a remainder in the grids.
-        forEachThreateningUnit(player, [&](UnitImpl &unit) {
+        // Lambdas capture the bound names by value: C++20 does not allow capturing a structured
+        // binding by reference.
+        forEachThreateningUnit(player, [&, weapon = weapon, old = cached](UnitImpl &unit) {
             if (usesWeapon(weaponSourceType(unit.type), weapon))
-                grids.applyDamageChange(unit.type, weapon, cached, now, unit.position.x, unit.position.y, unit.burrowed);
+                grids.applyDamageChange(unit.type, weapon, old, now, unit.position.x, unit.position.y, unit.burrowed);
         });
         cached = now;
     }
@@ -173,8 +175,8 @@ void UpgradeTracker::update(PlayerGrids &grids)
         const int now = player->sightRange(type);
         if (now <= cached) continue;
         if (type.isDetector() && !type.isBuilding())
-            forEachThreateningUnit(player, [&](UnitImpl &unit) {
-                if (unit.type == type) grids.applySightChange(type, cached, now, unit.position.x, unit.position.y);
+            forEachThreateningUnit(player, [&, type = type, old = cached](UnitImpl &unit) {
+                if (unit.type == type) grids.applySightChange(type, old, now, unit.position.x, unit.position.y);
             });
         cached = now;
     }

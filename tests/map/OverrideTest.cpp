@@ -59,7 +59,8 @@ TEST(MapSpecificOverride, SelectedByHash)
     {
         const auto o = createMapSpecificOverride(s.hash);
         ASSERT_NE(o, nullptr);
-        EXPECT_EQ(typeid(*o), s.type) << s.hash;
+        const auto &chosen = *o;
+        EXPECT_EQ(typeid(chosen), s.type) << s.hash;
     }
 }
 

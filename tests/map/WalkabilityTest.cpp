@@ -133,14 +133,11 @@ TEST(Walkability, NeutralEggFreesWhatItBlocked)
     b.neutral(BWAPI::UnitTypes::Zerg_Egg, {10, 10}, 1, 1);
     MapTest::GameFixture fixture(b.build(), 1);
     fixture.initializeMap();
-    std::vector<bool> before = Walkability::walkable;
     host::HostUnit *egg = nullptr;
     for (auto &u : const_cast<std::deque<host::HostUnit> &>(fixture.host().units()))
         if (u.type == BWAPI::UnitTypes::Zerg_Egg) egg = &u;
     ASSERT_NE(egg, nullptr);
     const BWAPI::Unit view = fixture.host().unitView(0, *egg);
-    int blocked = 0;
-    for (bool w : before) blocked += w ? 0 : 1;
     ASSERT_FALSE(Walkability::isWalkable(10, 10));
     fixture.host().killUnit(*egg);
     fixture.host().refresh();

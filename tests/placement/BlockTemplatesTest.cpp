@@ -215,7 +215,8 @@ namespace
             TileStateGrid local(64, 64);
             const auto block = prototype->tryCreateAt(2, 3, local);
             ASSERT_NE(block, nullptr);
-            EXPECT_EQ(typeid(*block), typeid(*prototype));
+            const BuildBlock &made = *block, &model = *prototype;
+            EXPECT_EQ(typeid(made), typeid(model));
             EXPECT_EQ(block->powerPylon, block->pylons.front().tile);
             EXPECT_EQ(block->powerPylon, TilePosition(2 + data.normal.powerPylon.x, 3 + data.normal.powerPylon.y));
             EXPECT_EQ(block->mediums.size(), data.normal.mediums.size());
@@ -229,7 +230,8 @@ namespace
             TileStateGrid local(64, 64);
             const auto block = prototype->tryCreateAt(30, 30, local);
             ASSERT_NE(block, nullptr);
-            EXPECT_EQ(typeid(*block), typeid(*prototype));
+            const BuildBlock &made = *block, &model = *prototype;
+            EXPECT_EQ(typeid(made), typeid(model));
             EXPECT_EQ(TilePosition(block->x, block->y), TilePosition(30 + data.topLeft.x, 30 + data.topLeft.y));
             EXPECT_EQ(block->powerPylon, block->pylons.front().tile);
             EXPECT_EQ(block->cannons.size(), data.cannons.size());

@@ -1,9 +1,16 @@
+// Assertions stay on in this file, whatever the build: one of the faults is a failed assertion.
+#undef NDEBUG
+#include <cassert>
+
 #include "ModuleTestSupport.h"
 #include "shell/CrashGuard.h"
 #include "shell/FrameStats.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <exception>
 #include <stdexcept>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -66,6 +73,18 @@ namespace
     }
     void overflowTheStack() { (void)recurse(0); }
 
+    void callAbort() { std::abort(); }
+    void callTerminate() { std::terminate(); }
+
+    // Through a pointer, so that neither compiler sees the throw that must end in std::terminate.
+    void (*volatile thrower)() = &throwRuntimeError;
+    void throwThroughNoexcept() noexcept { thrower(); }
+
+    volatile bool invariantHolds = false;
+    void failAssertion() { assert(invariantHolds); }
+
+    const std::string defaultStartLine = "=== game start === Config: FALLBACK defaults (params.json not found) strategies=0";
+
     std::string crashLine(const char *hex, int frame, int hit)
     {
         return std::string("CRASH GUARD: SEH exception 0x") + hex + " at frame " + std::to_string(frame) + " (hit #" +
@@ -86,6 +105,10 @@ namespace
         {"integer division by zero", &divideByZero, "c0000094"},
         {"illegal instruction", &illegalInstruction, "c000001d"},
         {"stack overflow", &overflowTheStack, "c0000005"},
+        {"abort", &callAbort, "40000015"},
+        {"failed assertion", &failAssertion, "40000015"},
+        {"std::terminate", &callTerminate, "40000015"},
+        {"exception leaving a noexcept function", &throwThroughNoexcept, "40000015"},
     };
 }
 
@@ -163,17 +186,189 @@ TEST_F(ModuleTest, CrashInTheLastPassOfAWindowIsReportedAsDegraded)
     EXPECT_NE(lines[2].find(" over35ms=0/1000 ladderSkips=0 [DEGRADED]"), std::string::npos) << lines[2];
 }
 
-TEST(CrashGuard, GuardedCallLeavesTheHostsHandlersInPlace)
+namespace
 {
-    struct sigaction before{};
-    sigaction(SIGSEGV, nullptr, &before);
+    // What the host had installed, as the guard must leave it.
+    struct HostHandlers
+    {
+        std::vector<void *> signals;
+        std::terminate_handler terminate;
 
-    bool ran = false;
-    EXPECT_TRUE(CrashGuard::runGuarded([&] { ran = true; }));
-    EXPECT_TRUE(ran);
+        static HostHandlers now()
+        {
+            HostHandlers h;
+            for (int signalNumber : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
+            {
+                struct sigaction action{};
+                sigaction(signalNumber, nullptr, &action);
+                h.signals.push_back(reinterpret_cast<void *>(action.sa_sigaction));
+            }
+            h.terminate = std::get_terminate();
+            return h;
+        }
+        bool operator==(const HostHandlers &) const = default;
+    };
 
-    struct sigaction after{};
-    sigaction(SIGSEGV, nullptr, &after);
-    EXPECT_EQ(before.sa_sigaction, after.sa_sigaction);
-    EXPECT_EQ(before.sa_handler, after.sa_handler);
+    [[noreturn]] void hostTerminate() { std::abort(); }
+
+    void faultInsideACatchBlock()
+    {
+        try
+        {
+            throw std::runtime_error("handled inside the pass");
+        }
+        catch (const std::exception &)
+        {
+            writeToProtectedPage();
+        }
+    }
+}
+
+TEST(CrashGuard, GuardedCallLeavesTheHostsHandlersAndExceptionStateAsItFoundThem)
+{
+    const std::terminate_handler before = std::set_terminate(&hostTerminate);
+    const HostHandlers host = HostHandlers::now();
+    struct Case
+    {
+        const char *name;
+        std::function<void()> call;
+        bool completes;
+    };
+    const Case cases[] = {
+        {"a call that completes", [] {}, true},
+        {"memory fault", &writeToProtectedPage, false},
+        {"abort", &callAbort, false},
+        {"exception leaving a noexcept function", &throwThroughNoexcept, false},
+        {"memory fault inside a catch block", &faultInsideACatchBlock, false},
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CrashGuard::runGuarded(c.call), c.completes);
+        EXPECT_TRUE(HostHandlers::now() == host);
+        EXPECT_FALSE(std::current_exception());
+    }
+
+    // Called from inside the host's own catch block, the guard leaves the host's exception alone.
+    try
+    {
+        throw 7;
+    }
+    catch (int)
+    {
+        const std::exception_ptr hosts = std::current_exception();
+        EXPECT_FALSE(CrashGuard::runGuarded(&throwThroughNoexcept));
+        EXPECT_EQ(std::current_exception(), hosts);
+    }
+    EXPECT_FALSE(std::current_exception());
+    std::set_terminate(before);
+}
+
+namespace
+{
+    // A step observer that records the steps and fails at the named one.
+    const char *failingStep = nullptr;
+    void (*stepFailure)() = nullptr;
+    void recordStepAndFail(const char *name)
+    {
+        ShellTest::recordStep(name);
+        if (failingStep && std::string(name) == failingStep) stepFailure();
+    }
+
+    long crashLineCount(const std::vector<std::string> &lines)
+    {
+        return std::count_if(lines.begin(), lines.end(), [](const std::string &l) { return l.rfind("CRASH GUARD: ", 0) == 0; });
+    }
+}
+
+TEST_F(ModuleTest, AFailureAtTheStartOfAGameLeavesTheModuleIdleAndTheNextGameStartsInFull)
+{
+    struct Case
+    {
+        const char *step;
+        void (*raise)();
+        const char *code;
+        bool recordStarted;
+    };
+    const Case cases[] = {
+        {"Map::initialize", &writeToProtectedPage, "c0000005", true},
+        {"Strategist::initialize", &callAbort, "40000015", true},
+        {"Units::initialize", &throwThroughNoexcept, "40000015", true},
+        {"Opponent::initialize", &throwRuntimeError, "e06d7363", false},
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.step);
+        ShellTest::resetShellState();
+        std::filesystem::remove(dir.path() / "bwapi-data/write/kestrimbard_framestats.txt");
+        KestrimbardAIModule::stepObserver = &recordStepAndFail;
+        failingStep = c.step;
+        stepFailure = c.raise;
+        game.frame = 0;
+
+        steps.clear();
+        module.onStart();
+        EXPECT_TRUE(CrashGuard::minimalMode);
+        EXPECT_EQ(CrashGuard::hitCount, 1);
+        ASSERT_FALSE(steps.empty());
+        EXPECT_EQ(steps.back(), c.step);  // nothing after the failed step ran
+
+        // No pass touches the half-built models.
+        const int passesBefore = passCount;
+        for (int i = 0; i < 3; ++i) frame();
+        EXPECT_EQ(passCount, passesBefore);
+        EXPECT_TRUE(steps.empty());
+        EXPECT_EQ(FrameStats::frames, 0);
+
+        // The record is saved only when its start-up had run.
+        steps.clear();
+        module.onEnd(false);
+        EXPECT_EQ(steps, c.recordStarted ? std::vector<std::string>{"Opponent::onGameEnd"} : std::vector<std::string>{});
+
+        auto lines = ShellTest::frameStatsLines();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back(), crashLine(c.code, 0, 1));
+        EXPECT_EQ(crashLineCount(lines), 1);
+
+        // The next game of the process runs its whole start-up and its end, and no pass.
+        failingStep = nullptr;
+        steps.clear();
+        module.onStart();
+        EXPECT_EQ(steps.back(), "Strategist::initialize");
+        for (int i = 0; i < 3; ++i) frame();
+        EXPECT_EQ(passCount, passesBefore);
+        module.onEnd(true);
+        EXPECT_EQ(steps, std::vector<std::string>{"Opponent::onGameEnd"});
+        lines = ShellTest::frameStatsLines();
+        EXPECT_EQ(lines.back(), defaultStartLine);
+        EXPECT_EQ(crashLineCount(lines), 1);
+    }
+}
+
+TEST_F(ModuleTest, AFailureAtTheEndOfAGameIsCaughtInEveryGame)
+{
+    KestrimbardAIModule::stepObserver = &recordStepAndFail;
+    failingStep = "Opponent::onGameEnd";
+    stepFailure = &callTerminate;
+
+    module.onStart();
+    for (int i = 0; i < 5; ++i) frame();
+    EXPECT_EQ(passCount, 5);
+    module.onEnd(true);
+    EXPECT_TRUE(CrashGuard::minimalMode);
+
+    // A later game starts but plays no pass; its end fails again and is caught again.
+    game.frame = 0;
+    module.onStart();
+    for (int i = 0; i < 5; ++i) frame();
+    EXPECT_EQ(passCount, 5);
+    module.onEnd(false);
+
+    const auto lines = ShellTest::frameStatsLines();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0], defaultStartLine);
+    EXPECT_EQ(lines[1], crashLine("40000015", 5, 1));
+    EXPECT_EQ(lines[2], defaultStartLine);
+    EXPECT_EQ(lines[3], crashLine("40000015", 5, 2));
+    EXPECT_EQ(CrashGuard::hitCount, 2);
 }

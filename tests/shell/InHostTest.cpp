@@ -1,7 +1,9 @@
 // Games in the headless host with the real module library: the start lines, the frame statistics,
-// several games in one process, a game without enemy and failures raised inside a frame.
+// several games in one process, a game without enemy and failures raised inside a frame, at the
+// start or at the end of a game.
 #include "ShellTestSupport.h"
 
+#include "host/CommandLine.h"
 #include "host/HostGame.h"
 #include "host/MapLoader.h"
 #include "host/ModuleLibrary.h"
@@ -16,6 +18,7 @@
 #include <filesystem>
 #include <cstdio>
 #include <functional>
+#include <sstream>
 #include <stdexcept>
 #include <sys/mman.h>
 
@@ -52,12 +55,12 @@ namespace
     }
 
     // A copy of the module library in its own folder, so the test controls what lies beside it.
-    std::filesystem::path copyModule(const TempWorkDir &dir)
+    std::filesystem::path copyModule(const TempWorkDir &dir, const std::filesystem::path &library = KESTRIMBARD_MODULE_PATH)
     {
         const auto folder = dir.path() / "module";
         std::filesystem::create_directories(folder);
         const auto copy = folder / "Kestrimbard.so";
-        std::filesystem::copy_file(KESTRIMBARD_MODULE_PATH, copy);
+        std::filesystem::copy_file(library, copy);
         return copy;
     }
 }
@@ -328,4 +331,99 @@ TEST(InHost, FailuresInsideAFrameDegradeTheModuleForTheRestOfTheProcess)
         EXPECT_TRUE(onlyRallyPoints(first->commands()));
         EXPECT_TRUE(second->commands().empty());
     }
+}
+
+namespace
+{
+    struct HostRun
+    {
+        int status;
+        std::string out;
+        std::string err;
+    };
+
+    // The host's command line in this process, the faulting copy of the module failing as asked.
+    HostRun runHostWithFault(const TempWorkDir &dir, const std::string &fault, std::vector<std::string> args)
+    {
+        const auto module = copyModule(dir, KESTRIMBARD_FAULTING_MODULE_PATH);
+        args.insert(args.end(), {"--module", module.string(), "--workdir", dir.path().string()});
+        setenv("KESTRIMBARD_TEST_FAULT", fault.c_str(), 1);
+        std::ostringstream out, err;
+        const int status = host::runCommandLine(args, out, err, "");
+        unsetenv("KESTRIMBARD_TEST_FAULT");
+        return {status, out.str(), err.str()};
+    }
+
+    std::string guardLine(const char *code, int frame, int hit)
+    {
+        return std::string("CRASH GUARD: SEH exception 0x") + code + " at frame " + std::to_string(frame) + " (hit #" +
+               std::to_string(hit) + ") - degrading to minimal mode";
+    }
+
+    std::vector<std::string> guardLines()
+    {
+        std::vector<std::string> found;
+        for (const std::string &line : ShellTest::frameStatsLines())
+            if (line.rfind("CRASH GUARD: ", 0) == 0) found.push_back(line);
+        return found;
+    }
+}
+
+TEST(InHost, FailuresAtTheStartOrTheEndOfAGameAreCaughtAndEveryGameGoesToItsEnd)
+{
+    struct Case
+    {
+        const char *name;
+        const char *fault;
+        const char *code;
+        int frame; // of the failure in each game
+    };
+    const Case cases[] = {
+        {"memory fault in the map's start-up", "Map::initialize=memory", "c0000005", 0},
+        {"std::terminate in the director's start-up", "Strategist::initialize=terminate", "40000015", 0},
+        {"abort while saving the opponent record", "Opponent::onGameEnd=abort", "40000015", 120},
+        {"exception while saving the opponent record", "Opponent::onGameEnd=exception", "e06d7363", 120},
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TempWorkDir dir;
+        const HostRun run = runHostWithFault(dir, c.fault, {"--map", "Ridgeway", "--frames", "120", "--games", "2"});
+        ASSERT_EQ(run.status, 0) << run.err;
+
+        // Both games are played to their frame limit; each game's line names the failures of that game.
+        for (int game = 1; game <= 2; ++game)
+        {
+            const std::string line = "game " + std::to_string(game) + ": Ridgeway, seed " + std::to_string(game - 1) + ", passive: ";
+            const std::size_t at = run.out.find(line);
+            ASSERT_NE(at, std::string::npos) << run.out;
+            const std::string text = run.out.substr(at, run.out.find('\n', at) - at);
+            EXPECT_NE(text.find("winner none (draw) after 120 frames; "), std::string::npos) << text;
+            EXPECT_NE(text.find(std::string("; module crash guard: SEH exception 0x") + c.code + " at frame " +
+                                std::to_string(c.frame) + " (hit #" + std::to_string(game) + ")"),
+                      std::string::npos)
+                << text;
+        }
+        EXPECT_EQ(guardLines(), (std::vector<std::string>{guardLine(c.code, c.frame, 1), guardLine(c.code, c.frame, 2)}));
+    }
+}
+
+TEST(InHost, TheReportOfASingleGameNamesTheGuardOnlyWhenItFired)
+{
+    {
+        TempWorkDir dir;
+        const HostRun run = runHostWithFault(dir, "", {"--map", "Ridgeway", "--frames", "50"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(run.out.find("frames played: 50\n"), std::string::npos) << run.out;
+        EXPECT_EQ(run.out.find("crash guard"), std::string::npos) << run.out;
+        EXPECT_TRUE(guardLines().empty());
+    }
+    TempWorkDir dir;
+    const HostRun run = runHostWithFault(dir, "Opponent::onGameEnd=memory", {"--map", "Ridgeway", "--frames", "50"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::size_t times = run.out.find("frames played: 50\nmodule frame time: ");
+    ASSERT_NE(times, std::string::npos) << run.out;
+    EXPECT_EQ(run.out.substr(run.out.find('\n', times + 18) + 1), "module crash guard: SEH exception 0xc0000005 at frame 50 (hit #1)\n")
+        << run.out;
+    EXPECT_EQ(guardLines(), std::vector<std::string>{guardLine("c0000005", 50, 1)});
 }
