@@ -107,20 +107,20 @@ namespace OpponentEconomicModel
             {
                 const int m = std::max(n, b);
                 const int v = laterPylonPrice + (m - pylonLead < earlyBuildingFrame ? earlyBuildingExtra : 0);
-                int needMinerals = 0, needGas = 0, needPylon = v;
-                int k = *pylon + pylonLead;
-                for (; k >= n; --k)
-                {
-                    if (k == a)
+                // The type's price is needed from a on; the Pylon's money moves from its own frame to
+                // the type's once the walk passes m - lead; below b no Pylon is needed any more.
+                const int k = walkDownWithPylon(lines, pylonLead, *pylon + pylonLead, n, {a + 1, m - pylonLead, b}, [&](int frame) {
+                    PylonNeeds need;
+                    if (frame <= a)
                     {
-                        needMinerals = price.minerals + v;
-                        needGas = price.gas;
+                        need.minerals = price.minerals + v - (m - pylonLead <= a && frame < m - pylonLead ? v : 0);
+                        need.gas = price.gas;
                     }
-                    if (lines.minerals.at(k) < needMinerals || lines.gas.at(k) < needGas) break;
-                    if (k == m - pylonLead) needMinerals -= v;
-                    if ((needPylon > 0 || k - pylonLead >= 0) && lines.minerals.at(k - pylonLead) < needPylon) break;
-                    if (k == b) needPylon = 0;
-                }
+                    else if (frame < m - pylonLead)
+                        need.minerals = -v;
+                    need.pylon = frame < b ? 0 : v;
+                    return need;
+                });
                 if (k + 1 >= a) return k + 1;
                 const int oldStart = *pylon;
                 const int completion = std::max(m, k + 1);

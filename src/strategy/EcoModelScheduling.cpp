@@ -85,20 +85,20 @@ namespace OpponentEconomicModel
                 const std::size_t index = std::size_t(pylon - model.pylonStarts.begin());
                 const int b = std::max(u.earliestStart, blocked.lowest);
                 const int price = pylonPrice(b - pylonLead);
-                int needMinerals = 0, needGas = 0, needPylon = price;
-                int w = *pylon + pylonLead;
-                for (; w >= u.earliestStart; --w)
-                {
-                    if (w == u.scheduledStart)
-                    {
-                        needMinerals = u.minerals + price;
-                        needGas = u.gas;
-                    }
-                    if (lines.minerals.at(w) < needMinerals || lines.gas.at(w) < needGas) break;
-                    if ((needPylon > 0 || w - pylonLead >= 0) && lines.minerals.at(w - pylonLead) < needPylon) break;
-                    if (w == blocked.lowest) needPylon = 0;
-                    if (w == b - pylonLead) needMinerals -= price;
-                }
+                const int lowestBlocked = blocked.lowest, scheduled = u.scheduledStart;
+                const int w = walkDownWithPylon(lines, pylonLead, *pylon + pylonLead, u.earliestStart, {scheduled + 1, b - pylonLead, lowestBlocked},
+                                                [&](int frame) {
+                                                    PylonNeeds need;
+                                                    if (frame <= scheduled)
+                                                    {
+                                                        need.minerals = u.minerals + price - (b - pylonLead <= scheduled && frame < b - pylonLead ? price : 0);
+                                                        need.gas = u.gas;
+                                                    }
+                                                    else if (frame < b - pylonLead)
+                                                        need.minerals = -price;
+                                                    need.pylon = frame < lowestBlocked ? 0 : price;
+                                                    return need;
+                                                });
                 const int newStart = w + 1;
                 if (newStart >= u.scheduledStart) return;
                 movePylon(index, std::max(newStart, b) - pylonLead, price);
@@ -107,22 +107,12 @@ namespace OpponentEconomicModel
             }
 
             const int lowest = u.earliestStart - pylonLead;
-            int needMinerals = pylonPrice(lowest), needGas = 0;
-            int a = horizon - 1;
-            for (; a >= lowest; --a)
-            {
-                if (lines.minerals.at(a) < needMinerals || lines.gas.at(a) < needGas) break;
-                if (a == u.earliestStart)
-                {
-                    needMinerals -= u.minerals;
-                    needGas -= u.gas;
-                }
-                if (a == u.scheduledStart)
-                {
-                    needMinerals += u.minerals;
-                    needGas += u.gas;
-                }
-            }
+            // The unit's price is needed below its scheduled start and no longer below its earliest start.
+            const int v = pylonPrice(lowest);
+            const int a = walkDownWithBreaks(lines, horizon - 1, lowest, {u.scheduledStart, u.earliestStart}, [&](int frame) {
+                const int withUnit = (frame < u.scheduledStart ? 1 : 0) - (frame < u.earliestStart ? 1 : 0);
+                return Price{v + withUnit * u.minerals, withUnit * u.gas};
+            });
             const int start = a + 1;
             if (start >= u.scheduledStart - pylonLead) return;
             addPylon(start);
