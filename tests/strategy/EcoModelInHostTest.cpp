@@ -111,9 +111,13 @@ TEST_P(EcoModelInHost, AllowsAtLeastWhatTheEnemyHad)
             const auto [least, most] = OpponentEconomicModel::unitCountRange(type);
             EXPECT_LE(least, had) << type << " at " << frame;
             if (knownShortfalls.count({opponentName, frame, type}))
+            {
                 EXPECT_LT(most, had) << type << " at " << frame << ": no longer short, drop the entry";
+            }
             else
+            {
                 EXPECT_GE(most, had) << type << " at " << frame;
+            }
         }
         opponent->onFrame();
         game.advanceFrame();

@@ -228,11 +228,15 @@ TEST_F(EcoModelTest, ZealotsOneGatewayCannotHaveMadeGetMoreGateways)
         const auto &gateways = model.producersByType[UT::Protoss_Gateway];
         const int latest = c.zealotStarts.back() - buildTime(UT::Protoss_Gateway);
         for (const auto &g : gateways)
-            if (g->unitId == 0) EXPECT_LE(g->startFrame, latest) << "an inferred Gateway is done by the Zealot's start";
+        {
+            if (g->unitId == 0) { EXPECT_LE(g->startFrame, latest) << "an inferred Gateway is done by the Zealot's start"; }
+        }
         EXPECT_LE(gateways.size(), c.zealotStarts.size());
         // As many Gateways as Zealots: every Zealot found one free by its own start.
         if (gateways.size() == c.zealotStarts.size())
+        {
             for (const auto &g : gateways) EXPECT_TRUE(g->placed);
+        }
     }
 }
 
