@@ -12,7 +12,8 @@ namespace Director
 
     void initializeStrategyEngine(bool) {}
 
-    void update() {}
+    // The opponent economic model first, so that everything after it this frame reads it current.
+    void update() { OpponentEconomicModel::update(); }
 
     StrategyEngine *strategyEngine() { return nullptr; }
 }
