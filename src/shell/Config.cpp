@@ -221,15 +221,51 @@ namespace Config
             return d;
         }
 
+        // A parse error quotes the token it stopped at; a runaway token (a whole file of digits, a
+        // string without its closing quote) is cut to 80 characters so the description stays one line.
+        // A number too large for a double is called out of range.
+        std::string shortenedMessage(std::string message)
+        {
+            constexpr std::size_t shown = 80;
+            const std::string overflow = "number overflow parsing '";
+            if (const auto at = message.find(overflow); at != std::string::npos)
+                message.replace(at, overflow.size(), "number out of range: '");
+            std::size_t tokenStart = std::string::npos;
+            for (const std::string marker : {"last read: '", "out of range: '"})
+            {
+                if (const auto at = message.find(marker); at != std::string::npos)
+                {
+                    tokenStart = at + marker.size();
+                    break;
+                }
+            }
+            if (tokenStart == std::string::npos) return message;
+            // The token ends the message or stands before what the parser expected.
+            std::size_t tokenEnd = message.rfind("'; expected ");
+            if (tokenEnd == std::string::npos || tokenEnd < tokenStart) tokenEnd = message.size() - 1;
+            if (tokenEnd < tokenStart || message[tokenEnd] != '\'') return message;
+            const std::size_t tokenLength = tokenEnd - tokenStart;
+            if (tokenLength <= shown) return message;
+            std::size_t cut = tokenStart + shown;
+            while (cut > tokenStart && (static_cast<unsigned char>(message[cut]) & 0xC0) == 0x80) --cut;
+            return message.substr(0, cut) + "'... (" + std::to_string(tokenLength) + " characters)" + message.substr(tokenEnd + 1);
+        }
+
         // Reads "params.json" into the settings and returns the description's opening part.
         std::string loadParams()
         {
             const std::string path = findFile("params.json");
             if (path.empty()) return "FALLBACK defaults (params.json not found)";
 
+            const FileText file = readConfigFile(path);
+            if (file.problem == FileText::Skipped)
+                return "FALLBACK defaults (params.json skipped: " + path + " is " + file.reason + ")";
+            if (file.problem == FileText::Unreadable)
+                return "FALLBACK defaults (params.json unreadable: " + path + ": " + file.reason + ")";
+
             try
             {
-                const json document = json::parse(readFile(path));
+                const json document = json::parse(file.text);
                 const auto version = document.is_object() ? document.find("version") : document.end();
                 if (!document.is_object() || version == document.end() || !version->is_number_integer())
                     return "FALLBACK defaults (params.json schema reject: " + path + ")";
@@ -242,7 +278,7 @@ namespace Config
             catch (const std::exception &e)
             {
                 settings = Settings{};
-                return "FALLBACK defaults (params.json parse: " + std::string(e.what()) + ")";
+                return "FALLBACK defaults (params.json parse: " + shortenedMessage(e.what()) + ")";
             }
             catch (...)
             {
@@ -267,9 +303,20 @@ namespace Config
     {
         const std::string path = findFile(fileName);
         if (path.empty()) return;
+        const FileText file = readConfigFile(path);
+        if (file.problem == FileText::Skipped)
+        {
+            description += " " + label + "(skipped: " + file.reason + ")";
+            return;
+        }
+        if (file.problem == FileText::Unreadable)
+        {
+            description += " " + label + "(unreadable: " + file.reason + ")";
+            return;
+        }
         try
         {
-            json document = json::parse(readFile(path));
+            json document = json::parse(file.text);
             if (document.is_object())
                 target = std::move(document);
             else
