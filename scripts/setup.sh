@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # Makes sure the Debian packages the build needs are installed.
 # As root it installs what is missing; otherwise it names the missing packages and fails.
+#   scripts/setup.sh --fuzz   also clang and its libFuzzer runtime, for the fuzz targets
 set -euo pipefail
 
 packages=(g++ cmake make pkg-config nlohmann-json3-dev libzstd-dev libgtest-dev libgmock-dev libbenchmark-dev)
+if [ "${1:-}" = "--fuzz" ]; then
+    packages+=(clang libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -425,3 +425,24 @@ TEST_F(ConfigTest, LearnModeFromTheHostIni)
         EXPECT_EQ(Config::readLearnModeGate(), expected) << (content ? content : "(no file)");
     }
 }
+
+TEST_F(ConfigTest, ControlCharactersOfABadTokenAreEscaped)
+{
+    // Found by fuzzing: the parser quotes a DEL byte as it stands.
+    dir.write("bwapi-data/params.json", "{\"version\":1,\"storm_cast\":{\"enabled\":fals\x7f}}");
+    Config::load();
+    EXPECT_NE(Config::description.find("fals\\x7F') strategies=0"), std::string::npos) << Config::description;
+}
+
+TEST_F(ConfigTest, TextSettingsAreShownOnOneLineOfAtMost80Characters)
+{
+    const std::string engine(100, 'e');
+    dir.write("bwapi-data/params.json",
+              R"({"version":1,"strategy_engine":")" + engine + R"(","frame_governor":{"mode":"lad\nder"}})");
+    Config::load();
+    EXPECT_EQ(Config::description, "ok bwapi-data/params.json v1 engine=" + engine.substr(0, 80) +
+                                       "...(100 characters) gov=lad\\x0Ader/55ms/skip3 strategies=0");
+    // The setting itself keeps the whole text.
+    EXPECT_EQ(Config::settings.strategyEngine, engine);
+    EXPECT_EQ(Config::settings.frameGovernor.mode, "lad\nder");
+}
