@@ -3,11 +3,14 @@
 # As root it installs what is missing; otherwise it names the missing packages and fails.
 #   scripts/setup.sh              what the normal build needs
 #   scripts/setup.sh --sanitize   and clang, which the sanitizer build uses
+#   scripts/setup.sh --fuzz       and clang with its libFuzzer runtime, for the fuzz targets
 set -euo pipefail
 
 packages=(g++ cmake make pkg-config nlohmann-json3-dev libzstd-dev libpng-dev libgtest-dev libgmock-dev libbenchmark-dev)
 if [ "${1:-}" = "--sanitize" ]; then
     packages+=(clang)
+elif [ "${1:-}" = "--fuzz" ]; then
+    packages+=(clang libclang-rt-14-dev)
 fi
 
 missing=()

@@ -8,10 +8,15 @@
 #include "host/ModuleLibrary.h"
 #include "host/ModuleLog.h"
 #include "host/Opponents.h"
+#include "host/RealMaps.h"
 #include "host/ShippedMaps.h"
+
+#include "QuotedToken.h"
 
 #include <BWAPI/Race.h>
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <iomanip>
 #include <optional>
@@ -25,15 +30,17 @@ namespace host
             "usage: kestrimbard-host [--map NAME|FOLDER]... [--opponent NAME]... [--module LIBRARY] [--frames N]\n"
             "                        [--seed N] [--games N] [--enemy-race protoss|terran|zerg|random|none] [--workdir DIR]\n"
             "       kestrimbard-host --draw-map NAME|FOLDER OUT.png\n"
-            "  --map       a shipped map (Ridgeway, Crossroads) or a map folder; default Ridgeway; repeat for several\n"
-            "  --opponent  the scripted opponent; default passive; repeat for several. Opponents:\n"
+            "  --map       a shipped map (Ridgeway, Crossroads), a real map of ../shared/maps by name (FightingSpirit)\n"
+            "              or a map folder; names in any case; default Ridgeway; repeat for several\n"
+            "  --opponent  the scripted opponent, in any case; default passive; repeat for several. Opponents:\n"
             "              protoss-rush, protoss-waves, protoss-expand, terran-rush, terran-waves, terran-expand,\n"
             "              zerg-rush, zerg-waves, zerg-expand, passive (only mines)\n"
             "  --module    the module library; default the Kestrimbard.so of this build\n"
             "  --frames    frame limit of each game, after which nobody wins; default 86400\n"
             "  --seed      seed of the first game (start locations, random race, the game's chance); default 0\n"
             "  --games     games per map and opponent, with seeds counting up from --seed; default 1\n"
-            "  --enemy-race  the passive opponent's race, or none for a game without opponent; default random\n"
+            "  --enemy-race  the passive opponent's race, or none for a game without opponent (then no other\n"
+            "              --opponent than passive); default random\n"
             "  --workdir   working directory of the games, holding bwapi-data/; default the current one\n"
             "  --draw-map  instead of playing, draws the map with the terrain analysis and the module's\n"
             "              building placement after its start-up into a PNG file\n"
@@ -58,13 +65,23 @@ namespace host
             std::string message;
         };
 
+        std::string lower(std::string s)
+        {
+            std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+            return s;
+        }
+
         long long parseNumber(const std::string &option, const std::string &text, long long min, long long max)
         {
             long long value = 0;
-            auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-            if (ec != std::errc() || ptr != text.data() + text.size() || value < min || value > max)
+            const char *end = text.data() + text.size();
+            auto [ptr, ec] = std::from_chars(text.data(), end, value);
+            const std::string range = "a whole number from " + std::to_string(min) + " to " + std::to_string(max);
+            const bool whole = ptr == end && (ec == std::errc() || ec == std::errc::result_out_of_range);
+            if (!whole) throw UsageError{option + " needs " + range + ", not " + quotedToken(text)};
+            if (ec != std::errc() || value < min || value > max)
             {
-                throw UsageError{option + " needs a whole number from " + std::to_string(min) + " to " + std::to_string(max) + ", not '" + text + "'"};
+                throw UsageError{option + " " + quotedToken(text) + " is out of range: it needs " + range};
             }
             return value;
         }
@@ -76,7 +93,7 @@ namespace host
             if (text == "zerg") return BWAPI::Races::Zerg;
             if (text == "random") return BWAPI::Races::Random;
             if (text == "none") return std::nullopt;
-            throw UsageError{"--enemy-race must be protoss, terran, zerg, random or none, not '" + text + "'"};
+            throw UsageError{"--enemy-race must be protoss, terran, zerg, random or none, not " + quotedToken(text)};
         }
 
         Options parse(const std::vector<std::string> &args, const std::filesystem::path &defaultModule)
@@ -94,8 +111,8 @@ namespace host
                 else if (arg == "--opponent")
                 {
                     const std::string &name = value();
-                    if (!isOpponentName(name)) throw UsageError{"--opponent: no opponent called '" + name + "'; see --help"};
-                    o.opponents.push_back(name);
+                    if (!isOpponentName(name)) throw UsageError{"--opponent: no opponent called " + quotedToken(name) + "; see --help"};
+                    o.opponents.push_back(lower(name));
                 }
                 else if (arg == "--games") o.games = int(parseNumber(arg, value(), 1, 100000));
                 else if (arg == "--module") o.module = value();
@@ -108,23 +125,41 @@ namespace host
                     const std::string map = value();
                     o.drawMap.emplace(map, value());
                 }
-                else throw UsageError{"unknown argument '" + arg + "'"};
+                else throw UsageError{"unknown argument " + quotedToken(arg)};
             }
             if (o.drawMap && args.size() != 3) throw UsageError{"--draw-map takes a map and a picture file and no other option"};
             if (o.maps.empty()) o.maps.push_back("Ridgeway");
             if (o.opponents.empty()) o.opponents.push_back("passive");
+            // A game without opponent cannot play a scripted one; passive stands for "nobody" here.
+            if (!o.enemyRace)
+            {
+                for (const std::string &name : o.opponents)
+                {
+                    if (name != "passive")
+                        throw UsageError{"--enemy-race none plays without an opponent, so --opponent " + name + " cannot play"};
+                }
+            }
             return o;
         }
 
-        // A folder that exists is loaded; otherwise the name must be a shipped map.
+        std::string joined(const std::vector<std::string> &names)
+        {
+            std::string text;
+            for (const std::string &n : names) text += (text.empty() ? "" : ", ") + n;
+            return text;
+        }
+
+        // A folder that exists is loaded; otherwise the name must be a shipped map or a real map.
         MapData resolveMap(const std::string &name)
         {
             std::error_code ec;
             if (std::filesystem::is_directory(name, ec)) return loadMapFolder(name);
             if (auto shipped = shippedMap(name)) return *shipped;
-            std::string known;
-            for (const std::string &n : shippedMapNames()) known += (known.empty() ? "" : ", ") + n;
-            throw MapLoadError(name + ": map folder not found, and no shipped map has that name (shipped maps: " + known + ")");
+            if (auto real = realMapFolder(name)) return loadMapFolder(*real);
+            const std::vector<std::string> real = realMapNames();
+            throw MapLoadError(quotedToken(name) + ": map folder not found, and no shipped or real map has that name (shipped maps: " +
+                               joined(shippedMapNames()) + "; real maps in " + realMapsFolder().string() + ": " +
+                               (real.empty() ? std::string("none") : joined(real)) + ")");
         }
 
         std::string describe(const PlayerState &p)

@@ -1,31 +1,70 @@
 #include "host/MapLoader.h"
 
+#include "QuotedToken.h"
+
+#include <cerrno>
 #include <charconv>
-#include <fstream>
+#include <fcntl.h>
 #include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace host
 {
     namespace
     {
-        // Reads a text file line by line, keeping the line number for error messages.
+        // A unit's resource amount is held in 16 bits by the game, so a field or geyser holds at most
+        // 65535; a larger amount in a map file could not have come from a real map.
+        constexpr int maxResources = 65535;
+
+        // The largest map's walk-tile grid takes about 2 MB; a map file far beyond that is not one.
+        constexpr long long maxFileBytes = 16ll * 1024 * 1024;
+
+        // The whole file. Only a regular file below the size limit is read: a pipe or device of that
+        // name would block or never end, so it is refused before it is opened for good.
+        std::string readMapFile(const std::filesystem::path &path)
+        {
+            const std::string name = path.string();
+            struct stat info{};
+            if (::stat(name.c_str(), &info) != 0) throw MapLoadError(name + ": cannot open file");
+            if (!S_ISREG(info.st_mode)) throw MapLoadError(name + ": not a regular file");
+            const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd < 0) throw MapLoadError(name + ": cannot open file");
+            std::string text;
+            const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+            const bool small = regular && info.st_size <= maxFileBytes;
+            bool readError = false;
+            if (small)
+            {
+                char buffer[65536];
+                while (true)
+                {
+                    const ssize_t n = ::read(fd, buffer, sizeof(buffer));
+                    if (n < 0 && errno == EINTR) continue;
+                    if (n < 0) readError = true;
+                    if (n <= 0) break;
+                    text.append(buffer, std::size_t(n));
+                    if (text.size() > std::size_t(maxFileBytes)) break;
+                }
+            }
+            ::close(fd);
+            if (!regular) throw MapLoadError(name + ": not a regular file");
+            if (!small || text.size() > std::size_t(maxFileBytes)) throw MapLoadError(name + ": larger than 16 MB, not a map file");
+            if (readError) throw MapLoadError(name + ": read error");
+            return text;
+        }
+
+        // Reads a file's text line by line, keeping the line number for error messages.
         class LineReader
         {
         public:
-            explicit LineReader(const std::filesystem::path &path) : path_(path), in_(path)
-            {
-                if (!in_) throw MapLoadError(path_.string() + ": cannot open file");
-            }
+            LineReader(const std::filesystem::path &path, const std::string &text) : path_(path), in_(text) {}
 
             // Next line without its line ending; false at the end of the file.
             bool next(std::string &line)
             {
-                if (!std::getline(in_, line))
-                {
-                    if (in_.bad()) throw MapLoadError(path_.string() + ": read error");
-                    return false;
-                }
+                if (!std::getline(in_, line)) return false;
                 ++lineNumber_;
                 if (!line.empty() && line.back() == '\r') line.pop_back();
                 return true;
@@ -50,7 +89,7 @@ namespace host
 
         private:
             std::filesystem::path path_;
-            std::ifstream in_;
+            std::istringstream in_;
             int lineNumber_ = 0;
         };
 
@@ -72,7 +111,10 @@ namespace host
                 auto [ptr, ec] = std::from_chars(first, last, value);
                 if (ec != std::errc() || ptr != last)
                 {
-                    reader.fail("non-numeric value '" + line.substr(pos, end - pos) + "' in column " + std::to_string(column));
+                    const std::string token = quotedToken(line.substr(pos, end - pos));
+                    if (ec == std::errc::result_out_of_range && ptr == last)
+                        reader.fail("value " + token + " in column " + std::to_string(column) + " is out of range");
+                    reader.fail("non-numeric value " + token + " in column " + std::to_string(column));
                 }
                 values.push_back(value);
                 pos = end;
@@ -80,15 +122,11 @@ namespace host
             return values;
         }
 
-        std::filesystem::path fileIn(const std::filesystem::path &folder, const char *name)
-        {
-            return folder / name;
-        }
-
         // A grid file: exactly `rows` lines of `columns` values in [0, maxValue].
-        void readGrid(const std::filesystem::path &path, int columns, int rows, int maxValue, std::vector<std::uint8_t> &out)
+        void readGrid(const std::filesystem::path &path, const std::string &text, int columns, int rows, int maxValue,
+                      std::vector<std::uint8_t> &out)
         {
-            LineReader reader(path);
+            LineReader reader(path, text);
             out.assign(std::size_t(columns) * rows, 0);
             std::string line;
             for (int row = 0; row < rows; ++row)
@@ -108,7 +146,7 @@ namespace host
                     if (values[x] < 0 || values[x] > maxValue)
                     {
                         reader.fail("value " + std::to_string(values[x]) + " in column " + std::to_string(x + 1) +
-                                    " is outside 0.." + std::to_string(maxValue));
+                                    " is out of range 0.." + std::to_string(maxValue));
                     }
                     out[std::size_t(row) * columns + x] = std::uint8_t(values[x]);
                 }
@@ -126,12 +164,12 @@ namespace host
             return true;
         }
 
-        void readMapInfo(const std::filesystem::path &path, MapData &map)
+        void readMapInfo(const std::filesystem::path &path, const std::string &text, MapData &map)
         {
-            LineReader reader(path);
+            LineReader reader(path, text);
             std::string line;
             if (!reader.next(line)) throw MapLoadError(path.string() + ":1: missing map hash");
-            if (!isLowerHex(line)) reader.fail("map hash must be 40 lower-case hexadecimal characters");
+            if (!isLowerHex(line)) reader.fail("map hash must be 40 lower-case hexadecimal characters, not " + quotedToken(line));
             map.hash = line;
             if (!reader.next(line)) throw MapLoadError(path.string() + ":2: missing map file name");
             if (line.empty()) reader.fail("empty map file name");
@@ -139,15 +177,18 @@ namespace host
             if (!reader.next(line)) throw MapLoadError(path.string() + ":3: missing map size");
             std::vector<int> size = parseInts(reader, line);
             if (size.size() != 2) reader.fail("expected width and height in tiles");
-            if (size[0] < 1 || size[1] < 1 || size[0] > 256 || size[1] > 256) reader.fail("map size outside 1..256 tiles");
+            if (size[0] < 1 || size[1] < 1 || size[0] > 256 || size[1] > 256)
+            {
+                reader.fail("map size " + std::to_string(size[0]) + " x " + std::to_string(size[1]) + " is out of range 1..256 tiles");
+            }
             map.width = size[0];
             map.height = size[1];
             reader.expectEnd("the map size");
         }
 
-        void readStartLocations(const std::filesystem::path &path, MapData &map)
+        void readStartLocations(const std::filesystem::path &path, const std::string &text, MapData &map)
         {
-            LineReader reader(path);
+            LineReader reader(path, text);
             std::string line;
             while (reader.next(line))
             {
@@ -159,9 +200,9 @@ namespace host
             }
         }
 
-        void readNeutrals(const std::filesystem::path &path, MapData &map)
+        void readNeutrals(const std::filesystem::path &path, const std::string &text, MapData &map)
         {
-            LineReader reader(path);
+            LineReader reader(path, text);
             std::string line;
             while (reader.next(line))
             {
@@ -174,13 +215,43 @@ namespace host
                 n.topLeft = BWAPI::TilePosition(v[2], v[3]);
                 n.tileWidth = v[4];
                 n.tileHeight = v[5];
-                if (n.typeId < 0 || n.typeId > 232) reader.fail("unknown unit type id " + std::to_string(n.typeId));
-                if (n.resources < 0) reader.fail("negative resources");
-                if (n.tileWidth < 1 || n.tileHeight < 1 || n.tileWidth > 8 || n.tileHeight > 8) reader.fail("bad footprint");
-                if (!map.tileInside(n.topLeft.x, n.topLeft.y)) reader.fail("unit outside the map");
+                if (n.typeId < 0 || n.typeId > 232) reader.fail("unit type id " + std::to_string(n.typeId) + " is out of range 0..232");
+                if (n.resources < 0 || n.resources > maxResources)
+                {
+                    reader.fail("resources " + std::to_string(n.resources) + " are out of range 0.." + std::to_string(maxResources));
+                }
+                if (n.tileWidth < 1 || n.tileHeight < 1 || n.tileWidth > 8 || n.tileHeight > 8)
+                {
+                    reader.fail("footprint " + std::to_string(n.tileWidth) + " x " + std::to_string(n.tileHeight) +
+                                " is out of range 1..8 tiles");
+                }
+                // The whole footprint must lie on the map, not only its corner: everything that marks
+                // the ground under a neutral indexes the map's grids with it.
+                const bool cornerInside = map.tileInside(n.topLeft.x, n.topLeft.y);
+                if (!cornerInside || n.topLeft.x + n.tileWidth > map.width || n.topLeft.y + n.tileHeight > map.height)
+                {
+                    reader.fail(std::string(cornerInside ? "footprint runs past the map edge" : "unit outside the map") + ": " +
+                                std::to_string(n.tileWidth) + " x " + std::to_string(n.tileHeight) + " tiles at (" +
+                                std::to_string(n.topLeft.x) + ", " + std::to_string(n.topLeft.y) + ") on a " +
+                                std::to_string(map.width) + " x " + std::to_string(map.height) + " map");
+                }
                 map.neutrals.push_back(n);
             }
         }
+    }
+
+    MapData parseMapFolder(const MapFolderText &files, const std::filesystem::path &folder)
+    {
+        MapData map;
+        map.name = folder.filename().string();
+        if (map.name.empty()) map.name = folder.parent_path().filename().string();
+        readMapInfo(folder / "mapinfo.txt", files.mapInfo, map);
+        readGrid(folder / "walkable.txt", files.walkable, map.width * 4, map.height * 4, 1, map.walkable);
+        readGrid(folder / "buildable.txt", files.buildable, map.width, map.height, 1, map.buildable);
+        readGrid(folder / "groundheight.txt", files.groundHeight, map.width, map.height, 5, map.groundHeight);
+        readStartLocations(folder / "startlocations.txt", files.startLocations, map);
+        readNeutrals(folder / "neutrals.txt", files.neutrals, map);
+        return map;
     }
 
     MapData loadMapFolder(const std::filesystem::path &folder)
@@ -188,15 +259,13 @@ namespace host
         std::error_code ec;
         if (!std::filesystem::is_directory(folder, ec)) throw MapLoadError(folder.string() + ": map folder not found");
 
-        MapData map;
-        map.name = folder.filename().string();
-        if (map.name.empty()) map.name = folder.parent_path().filename().string();
-        readMapInfo(fileIn(folder, "mapinfo.txt"), map);
-        readGrid(fileIn(folder, "walkable.txt"), map.width * 4, map.height * 4, 1, map.walkable);
-        readGrid(fileIn(folder, "buildable.txt"), map.width, map.height, 1, map.buildable);
-        readGrid(fileIn(folder, "groundheight.txt"), map.width, map.height, 5, map.groundHeight);
-        readStartLocations(fileIn(folder, "startlocations.txt"), map);
-        readNeutrals(fileIn(folder, "neutrals.txt"), map);
-        return map;
+        MapFolderText files;
+        files.mapInfo = readMapFile(folder / "mapinfo.txt");
+        files.walkable = readMapFile(folder / "walkable.txt");
+        files.buildable = readMapFile(folder / "buildable.txt");
+        files.groundHeight = readMapFile(folder / "groundheight.txt");
+        files.startLocations = readMapFile(folder / "startlocations.txt");
+        files.neutrals = readMapFile(folder / "neutrals.txt");
+        return parseMapFolder(files, folder);
     }
 }

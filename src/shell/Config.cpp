@@ -181,6 +181,37 @@ namespace Config
             return s;
         }
 
+        // The description is one line of the game-start log: control characters from the files are
+        // written as \xNN.
+        std::string escapeControls(const std::string &text)
+        {
+            std::string out;
+            for (const char ch : text)
+            {
+                const auto c = static_cast<unsigned char>(ch);
+                if (c < 0x20 || c == 0x7F)
+                {
+                    char escaped[5];
+                    std::snprintf(escaped, sizeof(escaped), "\\x%02X", c);
+                    out += escaped;
+                }
+                else
+                    out += ch;
+            }
+            return out;
+        }
+
+        // A text setting as the description shows it: cut after 80 characters, escaped as above.
+        std::string shown(const std::string &text)
+        {
+            constexpr std::size_t limit = 80;
+            std::size_t end = std::min(text.size(), limit);
+            while (end < text.size() && end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+            std::string out = escapeControls(text.substr(0, end));
+            if (end < text.size()) out += "...(" + std::to_string(text.size()) + " characters)";
+            return out;
+        }
+
         // A ratio as its first four characters printed with six decimals (0.28 gives "0.28").
         std::string ratio(double value)
         {
@@ -191,8 +222,8 @@ namespace Config
 
         std::string describe(const std::string &path, const json &version, const json &document, const Settings &s)
         {
-            std::string d = "ok " + path + " v" + version.dump() + " engine=" + s.strategyEngine;
-            if (s.dtSuspectMode != 0) d += " dtSuspect=" + s.dtSuspect;
+            std::string d = "ok " + path + " v" + version.dump() + " engine=" + shown(s.strategyEngine);
+            if (s.dtSuspectMode != 0) d += " dtSuspect=" + shown(s.dtSuspect);
             if (s.d4TransitionsOn) d += " d4=on";
             if (section(document, "attack_ratio_gate") && s.attackRatioGate.enabled) d += " atkGate=on";
             if (section(document, "pvp_lategame"))
@@ -216,9 +247,40 @@ namespace Config
                 d += " windowPush=on/" + ratio(s.windowPush.armyRatio) + "@" + std::to_string(s.windowPush.minFrame);
             if (s.expandThrottle.enabled) d += " expandThrottle=on@" + std::to_string(s.expandThrottle.minFrame);
             if (section(document, "frame_governor"))
-                d += " gov=" + s.frameGovernor.mode + "/" + std::to_string(s.frameGovernor.limitMs) + "ms/skip" +
+                d += " gov=" + shown(s.frameGovernor.mode) + "/" + std::to_string(s.frameGovernor.limitMs) + "ms/skip" +
                      std::to_string(s.frameGovernor.skipMax);
             return d;
+        }
+
+        // A parse error quotes the token it stopped at; a runaway token (a whole file of digits, a
+        // string without its closing quote) is cut to 80 characters so the description stays one line.
+        // A number too large for a double is called out of range.
+        std::string shortenedMessage(std::string message)
+        {
+            constexpr std::size_t limit = 80;
+            const std::string overflow = "number overflow parsing '";
+            if (const auto at = message.find(overflow); at != std::string::npos)
+                message.replace(at, overflow.size(), "number out of range: '");
+            std::size_t tokenStart = std::string::npos;
+            for (const std::string marker : {"last read: '", "out of range: '"})
+            {
+                if (const auto at = message.find(marker); at != std::string::npos)
+                {
+                    tokenStart = at + marker.size();
+                    break;
+                }
+            }
+            if (tokenStart == std::string::npos) return escapeControls(message);
+            // The token ends the message or stands before what the parser expected.
+            std::size_t tokenEnd = message.rfind("'; expected ");
+            if (tokenEnd == std::string::npos || tokenEnd < tokenStart) tokenEnd = message.size() - 1;
+            if (tokenEnd < tokenStart || message[tokenEnd] != '\'') return escapeControls(message);
+            const std::size_t tokenLength = tokenEnd - tokenStart;
+            if (tokenLength <= limit) return escapeControls(message);
+            std::size_t cut = tokenStart + limit;
+            while (cut > tokenStart && (static_cast<unsigned char>(message[cut]) & 0xC0) == 0x80) --cut;
+            return escapeControls(message.substr(0, cut)) + "'... (" + std::to_string(tokenLength) + " characters)" +
+                   escapeControls(message.substr(tokenEnd + 1));
         }
 
         // Reads "params.json" into the settings and returns the description's opening part.
@@ -227,9 +289,15 @@ namespace Config
             const std::string path = findFile("params.json");
             if (path.empty()) return "FALLBACK defaults (params.json not found)";
 
+            const FileText file = readConfigFile(path);
+            if (file.problem == FileText::Skipped)
+                return "FALLBACK defaults (params.json skipped: " + path + " is " + file.reason + ")";
+            if (file.problem == FileText::Unreadable)
+                return "FALLBACK defaults (params.json unreadable: " + path + ": " + file.reason + ")";
+
             try
             {
-                const json document = json::parse(readFile(path));
+                const json document = json::parse(file.text);
                 const auto version = document.is_object() ? document.find("version") : document.end();
                 if (!document.is_object() || version == document.end() || !version->is_number_integer())
                     return "FALLBACK defaults (params.json schema reject: " + path + ")";
@@ -242,7 +310,7 @@ namespace Config
             catch (const std::exception &e)
             {
                 settings = Settings{};
-                return "FALLBACK defaults (params.json parse: " + std::string(e.what()) + ")";
+                return "FALLBACK defaults (params.json parse: " + shortenedMessage(e.what()) + ")";
             }
             catch (...)
             {
@@ -267,9 +335,20 @@ namespace Config
     {
         const std::string path = findFile(fileName);
         if (path.empty()) return;
+        const FileText file = readConfigFile(path);
+        if (file.problem == FileText::Skipped)
+        {
+            description += " " + label + "(skipped: " + file.reason + ")";
+            return;
+        }
+        if (file.problem == FileText::Unreadable)
+        {
+            description += " " + label + "(unreadable: " + file.reason + ")";
+            return;
+        }
         try
         {
-            json document = json::parse(readFile(path));
+            json document = json::parse(file.text);
             if (document.is_object())
                 target = std::move(document);
             else

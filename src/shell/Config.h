@@ -139,7 +139,26 @@ namespace Config
 
     // First of the module's folder and the search folders holding name, or "" when none does.
     std::string findFile(const std::string &name);
-    // The whole file, or "" when it cannot be opened.
+    // Configuration files are read only when they are regular files of at most this size.
+    constexpr long long maxConfigFileBytes = 16ll * 1024 * 1024;
+
+    // A configuration file's content, or why it was not read.
+    struct FileText
+    {
+        enum Problem
+        {
+            None,
+            Skipped,     // not a regular file (a directory, pipe, device...) or too large: never read
+            Unreadable,  // a regular file that could not be opened or read
+        };
+        std::string text;
+        Problem problem = None;
+        std::string reason;  // for the description: "a pipe, not a regular file", "Permission denied"...
+    };
+    // Reads a configuration file without blocking on a pipe or device and without reading past the
+    // size limit.
+    FileText readConfigFile(const std::string &path);
+    // The whole file, or "" when it cannot be read as above.
     std::string readFile(const std::string &path);
     // Appends the valid opening definitions of the first "strategies" folder of the search folders;
     // returns the description's strategies part.

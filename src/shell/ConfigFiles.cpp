@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace Config
@@ -45,6 +49,16 @@ namespace Config
             const auto separator = path.find_last_of("/\\");
             if (separator == std::string::npos) return "";
             return path.substr(0, separator + 1);
+        }
+
+        // What an entry that is not a regular file is, for the description.
+        std::string kindOf(mode_t mode)
+        {
+            if (S_ISDIR(mode)) return "a directory";
+            if (S_ISFIFO(mode)) return "a pipe";
+            if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+            if (S_ISSOCK(mode)) return "a socket";
+            return "not a regular file";
         }
 
         std::string trimLower(const std::string &text)
@@ -107,14 +121,47 @@ namespace Config
         return "";
     }
 
-    std::string readFile(const std::string &path)
+    FileText readConfigFile(const std::string &path)
     {
-        std::ifstream file(path);
-        if (!file.is_open()) return "";
-        std::ostringstream content;
-        content << file.rdbuf();
-        return content.str();
+        FileText result;
+        // Checked before opening: opening a pipe would wait for a writer, a device may never end.
+        struct stat info{};
+        if (::stat(path.c_str(), &info) != 0) return {"", FileText::Unreadable, std::strerror(errno)};
+        if (!S_ISREG(info.st_mode)) return {"", FileText::Skipped, kindOf(info.st_mode) + ", not a regular file"};
+
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) return {"", FileText::Unreadable, std::strerror(errno)};
+        // The entry may have been replaced since it was looked at.
+        if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+            result = {"", FileText::Skipped, "not a regular file"};
+        else if (info.st_size > maxConfigFileBytes)
+            result = {"", FileText::Skipped, "larger than 16 MB"};
+        else
+        {
+            char buffer[65536];
+            while (true)
+            {
+                const ssize_t n = ::read(fd, buffer, sizeof(buffer));
+                if (n < 0 && errno == EINTR) continue;
+                if (n < 0)
+                {
+                    result = {"", FileText::Unreadable, std::strerror(errno)};
+                    break;
+                }
+                if (n == 0) break;
+                result.text.append(buffer, std::size_t(n));
+                if (result.text.size() > std::size_t(maxConfigFileBytes))
+                {
+                    result = {"", FileText::Skipped, "larger than 16 MB"};
+                    break;
+                }
+            }
+        }
+        ::close(fd);
+        return result;
     }
+
+    std::string readFile(const std::string &path) { return readConfigFile(path).text; }
 
     const std::string &moduleDirectory()
     {
@@ -129,14 +176,21 @@ namespace Config
     {
         int appended = 0;
         int skipped = 0;
+        int unreadable = 0;
         const std::string folder = findStrategiesFolder();
         if (!folder.empty())
         {
             for (const auto &file : strategyFiles(folder))
             {
+                const FileText read = readConfigFile(file.string());
+                if (read.problem != FileText::None)
+                {
+                    ++unreadable;
+                    continue;
+                }
                 try
                 {
-                    nlohmann::json document = nlohmann::json::parse(readFile(file.string()));
+                    nlohmann::json document = nlohmann::json::parse(read.text);
                     if (isValidStrategy(document))
                     {
                         strategies.push_back(std::move(document));
@@ -154,13 +208,13 @@ namespace Config
 
         std::string text = " strategies=" + std::to_string(appended);
         if (skipped > 0) text += " (skipped " + std::to_string(skipped) + " invalid)";
+        if (unreadable > 0) text += " (skipped " + std::to_string(unreadable) + " unreadable)";
         return text;
     }
 
     bool readLearnModeGate()
     {
-        std::ifstream file("bwapi-data/bwapi.ini");
-        if (!file.is_open()) return false;
+        std::istringstream file(readConfigFile("bwapi-data/bwapi.ini").text);
         std::string line;
         while (std::getline(file, line))
         {

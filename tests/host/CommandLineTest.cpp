@@ -64,6 +64,12 @@ TEST(CommandLine, ClearErrorsAndNonZeroExit)
     {
         std::ofstream(damaged / "buildable.txt", std::ios::app) << "1 1 1\n";
     }
+    // A mineral field hanging over the right edge once corrupted the heap when the game started.
+    const auto pastEdge = dir.path() / "PastEdge";
+    hosttest::writeMapFolder(hosttest::twoBaseMap(), pastEdge);
+    {
+        std::ofstream(pastEdge / "neutrals.txt", std::ios::app) << "176 1500 63 20 2 1\n";
+    }
 
     struct Case
     {
@@ -73,8 +79,11 @@ TEST(CommandLine, ClearErrorsAndNonZeroExit)
         std::string message;
     };
     const Case cases[] = {
-        {"missing map folder", {"--map", (dir.path() / "absent").string()}, 1, "absent: map folder not found"},
+        {"missing map folder", {"--map", (dir.path() / "absent").string()}, 1, "absent': map folder not found"},
+        {"unknown map name", {"--map", "Atlantis"}, 1, "'Atlantis': map folder not found, and no shipped or real map has that name"},
         {"malformed map", {"--map", damaged.string()}, 1, "buildable.txt:65: unexpected line"},
+        {"resource past the map edge", {"--map", pastEdge.string(), "--frames", "1", "--workdir", dir.path().string()}, 1,
+         "footprint runs past the map edge: 2 x 1 tiles at (63, 20) on a 64 x 64 map"},
         {"library without exports", {"--module", HOST_TEST_NOEXPORTS, "--frames", "1", "--workdir", dir.path().string()}, 1,
          "does not export gameInit and newAIModule"},
         {"missing library", {"--module", (dir.path() / "none.so").string(), "--workdir", dir.path().string()}, 1, "module library not found"},
@@ -84,7 +93,12 @@ TEST(CommandLine, ClearErrorsAndNonZeroExit)
         {"missing value", {"--seed"}, 2, "--seed needs a value"},
         {"unknown option", {"--fast"}, 2, "unknown argument '--fast'"},
         {"unknown opponent", {"--opponent", "elf-rush"}, 2, "no opponent called 'elf-rush'"},
-        {"no games", {"--games", "0"}, 2, "--games needs a whole number from 1"},
+        {"no games", {"--games", "0"}, 2, "--games '0' is out of range: it needs a whole number from 1 to 100000"},
+        {"number past every integer", {"--seed", "99999999999999999999999"}, 2, "--seed '99999999999999999999999' is out of range"},
+        {"negative frames", {"--frames", "-5"}, 2, "--frames '-5' is out of range"},
+        {"long argument", {std::string(5000, 'x')}, 2, "unknown argument '" + std::string(80, 'x') + "'... (5000 characters)\n"},
+        {"no opponent yet a scripted one", {"--enemy-race", "none", "--opponent", "Zerg-Rush"}, 2,
+         "--enemy-race none plays without an opponent, so --opponent zerg-rush cannot play"},
     };
     for (const Case &c : cases)
     {
@@ -94,6 +108,30 @@ TEST(CommandLine, ClearErrorsAndNonZeroExit)
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_TRUE(r.out.empty()) << r.out;
     }
+}
+
+TEST(CommandLine, NamesInAnyCaseAndRealMapsByName)
+{
+    hosttest::TempDir work;
+    const HostRun r = run({"--map", "RIDGEWAY", "--opponent", "Terran-Rush", "--frames", "2", "--workdir", work.path().string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("map: Ridgeway ("), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(", opponent terran-rush\n"), std::string::npos) << r.out;
+
+    // Passive with no opponent is the plain game alone.
+    const HostRun alone = run({"--opponent", "PASSIVE", "--enemy-race", "none", "--frames", "2", "--workdir", work.path().string()});
+    ASSERT_EQ(alone.status, 0) << alone.err;
+    EXPECT_NE(alone.out.find(", no opponent\n"), std::string::npos) << alone.out;
+
+    if (hosttest::sharedMapsFolder().empty()) GTEST_SKIP() << "no real maps";
+    const HostRun real = run({"--map", "fightingspirit", "--frames", "2", "--enemy-race", "none", "--workdir", work.path().string()});
+    ASSERT_EQ(real.status, 0) << real.err;
+    EXPECT_NE(real.out.find("map: FightingSpirit ((4)Fighting Spirit.scx, 128x128"), std::string::npos) << real.out;
+    // Only the folder's own entries are names: a path through it is not looked up there.
+    const HostRun outside = run({"--map", "FightingSpirit/..", "--frames", "2", "--workdir", work.path().string()});
+    EXPECT_EQ(outside.status, 1) << outside.out;
+    EXPECT_NE(outside.err.find("real maps in "), std::string::npos) << outside.err;
+    EXPECT_NE(outside.err.find("FightingSpirit, "), std::string::npos) << outside.err;
 }
 
 TEST(CommandLine, PlaysAWholeGameAgainstAScriptedOpponent)

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <sys/stat.h>
 
 using namespace host;
 using hosttest::TempDir;
@@ -146,6 +147,18 @@ TEST(MapLoader, DamagedCopyIsRefusedNamingFileAndLine)
         {"size not numeric", "mapinfo.txt", [](Lines &l) { l[2] = "128 wide"; }, "mapinfo.txt:3: non-numeric value 'wide'"},
         {"size disagrees with grid", "mapinfo.txt", [](Lines &l) { l[2] = "120 128"; }, "walkable.txt:1: expected 480 values"},
         {"file missing", "buildable.txt", nullptr, "buildable.txt: cannot open file"},
+        {"number too large", "buildable.txt", [](Lines &l) { l[0].replace(0, 1, "99999999999"); },
+         "buildable.txt:1: value '99999999999' in column 1 is out of range"},
+        {"neutral past the right edge", "neutrals.txt", [&](Lines &l) { l[0] = "176 1500 " + std::to_string(intact.width - 1) + " 3 2 1"; },
+         "neutrals.txt:1: footprint runs past the map edge: 2 x 1 tiles at (" + std::to_string(intact.width - 1) + ", 3)"},
+        {"neutral past the bottom edge", "neutrals.txt", [&](Lines &l) { l[1] = "188 5000 3 " + std::to_string(intact.height - 1) + " 4 2"; },
+         "neutrals.txt:2: footprint runs past the map edge: 4 x 2 tiles at (3, " + std::to_string(intact.height - 1) + ")"},
+        {"neutral corner outside", "neutrals.txt", [](Lines &l) { l[0] = "176 1500 -1 3 2 1"; }, "neutrals.txt:1: unit outside the map"},
+        {"resources past the game's limit", "neutrals.txt", [](Lines &l) { l[0] = "176 65536 3 3 2 1"; },
+         "neutrals.txt:1: resources 65536 are out of range 0..65535"},
+        {"negative resources", "neutrals.txt", [](Lines &l) { l[0] = "188 -1 3 3 4 2"; }, "neutrals.txt:1: resources -1 are out of range"},
+        {"unknown unit type", "neutrals.txt", [](Lines &l) { l[0] = "233 0 3 3 1 1"; }, "neutrals.txt:1: unit type id 233 is out of range"},
+        {"map too large", "mapinfo.txt", [](Lines &l) { l[2] = "512 128"; }, "mapinfo.txt:3: map size 512 x 128 is out of range"},
     };
     for (const Case &c : cases)
     {
@@ -169,6 +182,54 @@ TEST(MapLoader, DamagedCopyIsRefusedNamingFileAndLine)
     }
 
     EXPECT_NE(loadError(source.path() / "absent").find("map folder not found"), std::string::npos);
+}
+
+TEST(MapLoader, ResourcesUpToTheGamesLimitLoad)
+{
+    TempDir dir;
+    MapData map = hosttest::twoBaseMap();
+    map.neutrals.at(0).resources = 65535;
+    hosttest::writeMapFolder(map, dir.path() / "Rich");
+    EXPECT_EQ(loadMapFolder(dir.path() / "Rich").neutrals.at(0).resources, 65535);
+}
+
+TEST(MapLoader, BadTokensAreQuotedShort)
+{
+    TempDir dir;
+    const auto folder = dir.path() / "map";
+    hosttest::writeMapFolder(hosttest::twoBaseMap(), folder);
+    // A runaway line and control characters: the message shows 80 characters, escaped.
+    writeLines(folder / "neutrals.txt", {"176 " + std::string(5000, 'x'), ""});
+    const std::string error = loadError(folder);
+    EXPECT_NE(error.find("neutrals.txt:1: non-numeric value '" + std::string(80, 'x') + "'... (5000 characters) in column 2"),
+              std::string::npos)
+        << error;
+    writeLines(folder / "neutrals.txt", {"176 \x1b[2J 3 3 2 1"});
+    EXPECT_NE(loadError(folder).find("non-numeric value '\\x1B[2J'"), std::string::npos) << loadError(folder);
+}
+
+TEST(MapLoader, EntriesThatAreNotRegularFilesAreRefusedWithoutBlocking)
+{
+    // Opening a pipe for reading waits for a writer: a loader that opened it would hang here.
+    const std::pair<const char *, std::function<void(const std::filesystem::path &)>> kinds[] = {
+        {"not a regular file", [](const std::filesystem::path &p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+        {"not a regular file", [](const std::filesystem::path &p) { std::filesystem::create_directory(p); }},
+        {"not a regular file", [](const std::filesystem::path &p) { std::filesystem::create_symlink("/dev/zero", p); }},
+        {"larger than 16 MB", [](const std::filesystem::path &p) {
+             std::ofstream(p) << "1";
+             std::filesystem::resize_file(p, 16 * 1024 * 1024 + 1);
+         }},
+    };
+    for (const auto &[message, make] : kinds)
+    {
+        TempDir dir;
+        const auto folder = dir.path() / "map";
+        hosttest::writeMapFolder(hosttest::twoBaseMap(), folder);
+        std::filesystem::remove(folder / "walkable.txt");
+        make(folder / "walkable.txt");
+        const std::string error = loadError(folder);
+        EXPECT_NE(error.find((folder / "walkable.txt").string() + ": " + message), std::string::npos) << error;
+    }
 }
 
 TEST(MapLoader, WrittenMapLoadsBackUnchanged)

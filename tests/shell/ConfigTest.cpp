@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
+#include <sys/stat.h>
 
 using ShellTest::TempWorkDir;
 
@@ -240,12 +242,93 @@ TEST_F(ConfigTest, SearchOrderOfTheConfigurationFiles)
     EXPECT_EQ(Config::findFile("params.json"), "bwapi-data/AI/Kestrimbard/params.json");
 }
 
-TEST_F(ConfigTest, ParamsDirectoryIsFoundButCannotBeRead)
+namespace
 {
-    dir.write("bwapi-data/params.json", R"({"version":1})");
-    std::filesystem::create_directories(moduleDir + "params.json");
-    Config::load();
-    EXPECT_EQ(Config::description.rfind("FALLBACK defaults (params.json parse: ", 0), 0u) << Config::description;
+    // Puts an entry that is not a plain readable file at path: reading a pipe would wait for a
+    // writer for ever and /dev/zero would never end, so a reader that opens them hangs the test.
+    void makeEntry(const std::string &kind, const std::filesystem::path &path)
+    {
+        std::filesystem::create_directories(path.parent_path());
+        if (kind == "directory") std::filesystem::create_directories(path);
+        else if (kind == "pipe") ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+        else if (kind == "device") std::filesystem::create_symlink("/dev/zero", path);
+        else if (kind == "oversized")
+        {
+            std::ofstream(path) << "{}";
+            std::filesystem::resize_file(path, std::uintmax_t(Config::maxConfigFileBytes) + 1);
+        }
+        // Unreadable even for root, who may open any file: the start of a process's memory is unmapped.
+        else if (kind == "unreadable") std::filesystem::create_symlink("/proc/self/mem", path);
+    }
+}
+
+TEST_F(ConfigTest, EntriesThatAreNotReadableFilesAreReportedNotParsed)
+{
+    struct Case
+    {
+        const char *kind;
+        std::string params, recognizers;
+    };
+    const Case cases[] = {
+        {"directory", "skipped: PATH is a directory, not a regular file", "skipped: a directory, not a regular file"},
+        {"pipe", "skipped: PATH is a pipe, not a regular file", "skipped: a pipe, not a regular file"},
+        {"device", "skipped: PATH is a device, not a regular file", "skipped: a device, not a regular file"},
+        {"oversized", "skipped: PATH is larger than 16 MB", "skipped: larger than 16 MB"},
+        {"unreadable", "unreadable: PATH: Input/output error", "unreadable: Input/output error"},
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.kind);
+        ShellTest::resetShellState();
+        Config::overrideModuleDirectory(moduleDir);
+        std::filesystem::remove_all(dir.path() / "bwapi-data");
+        std::filesystem::remove_all(moduleDir + "params.json");
+        // The entry found first is skipped; the search does not go on to the good file behind it.
+        dir.write("bwapi-data/params.json", R"({"version":1})");
+        makeEntry(c.kind, moduleDir + "params.json");
+        makeEntry(c.kind, dir.path() / "bwapi-data/recognizers.json");
+        dir.write("bwapi-data/strategies/a.json", R"({"name":"A","matchup":"PvP"})");
+        makeEntry(c.kind, dir.path() / "bwapi-data/strategies/b.json");
+        makeEntry(c.kind, dir.path() / "bwapi-data/bwapi.ini");
+
+        Config::load();
+        std::string params = c.params;
+        params.replace(params.find("PATH"), 4, moduleDir + "params.json");
+        // A strategies entry that is not a regular file is not an opening file at all.
+        const bool regularStrategy = std::string(c.kind) == "oversized" || std::string(c.kind) == "unreadable";
+        EXPECT_EQ(Config::description, "FALLBACK defaults (params.json " + params + ") strategies=1" +
+                                           (regularStrategy ? " (skipped 1 unreadable)" : "") + " recognizers(" + c.recognizers + ")");
+        EXPECT_TRUE(sameAsDefaults(Config::settings));
+        EXPECT_EQ(Config::strategies.size(), 1u);
+        EXPECT_FALSE(Config::readLearnModeGate());
+    }
+}
+
+TEST_F(ConfigTest, ParseErrorsQuoteAtMost80CharactersOfTheBadToken)
+{
+    const std::string digits(5000, '7');
+    const std::string text = std::string(R"({"version":1,"dt_suspect":")") + std::string(3000, 'a') + "\\q\"}";
+    struct Case
+    {
+        std::string params, message;
+    };
+    const Case cases[] = {
+        {R"({"version":)" + digits + "}", "number out of range: '7777"},
+        {R"({"version":)" + digits + "x}", "number out of range: '7777"},
+        {text, "last read: '\"aaaa"},
+    };
+    for (const auto &[params, message] : cases)
+    {
+        ShellTest::resetShellState();
+        Config::overrideModuleDirectory(moduleDir);
+        dir.write("bwapi-data/params.json", params);
+        Config::load();
+        SCOPED_TRACE(Config::description);
+        EXPECT_EQ(Config::description.rfind("FALLBACK defaults (params.json parse: ", 0), 0u);
+        EXPECT_NE(Config::description.find(message), std::string::npos);
+        EXPECT_NE(Config::description.find("'... ("), std::string::npos);
+        EXPECT_LT(Config::description.size(), 400u);
+    }
 }
 
 TEST_F(ConfigTest, StrategiesFolder)
@@ -341,4 +424,25 @@ TEST_F(ConfigTest, LearnModeFromTheHostIni)
         if (content) dir.write("bwapi-data/bwapi.ini", content);
         EXPECT_EQ(Config::readLearnModeGate(), expected) << (content ? content : "(no file)");
     }
+}
+
+TEST_F(ConfigTest, ControlCharactersOfABadTokenAreEscaped)
+{
+    // Found by fuzzing: the parser quotes a DEL byte as it stands.
+    dir.write("bwapi-data/params.json", "{\"version\":1,\"storm_cast\":{\"enabled\":fals\x7f}}");
+    Config::load();
+    EXPECT_NE(Config::description.find("fals\\x7F') strategies=0"), std::string::npos) << Config::description;
+}
+
+TEST_F(ConfigTest, TextSettingsAreShownOnOneLineOfAtMost80Characters)
+{
+    const std::string engine(100, 'e');
+    dir.write("bwapi-data/params.json",
+              R"({"version":1,"strategy_engine":")" + engine + R"(","frame_governor":{"mode":"lad\nder"}})");
+    Config::load();
+    EXPECT_EQ(Config::description, "ok bwapi-data/params.json v1 engine=" + engine.substr(0, 80) +
+                                       "...(100 characters) gov=lad\\x0Ader/55ms/skip3 strategies=0");
+    // The setting itself keeps the whole text.
+    EXPECT_EQ(Config::settings.strategyEngine, engine);
+    EXPECT_EQ(Config::settings.frameGovernor.mode, "lad\nder");
 }

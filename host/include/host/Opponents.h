@@ -16,7 +16,8 @@ namespace host
 {
     // The scripted opponents, by name: "<race>-rush" (an early rush), "<race>-expand" (a defensive
     // expanding build), "<race>-waves" (a mid-game army attacking in waves) for protoss, terran and
-    // zerg, and "passive" (only mines; plays whatever race it was given).
+    // zerg, and "passive" (only mines; plays whatever race it was given). Every function here takes a
+    // name in any case; the names are lower-case.
     std::vector<std::string> opponentNames();
     bool isOpponentName(const std::string &name);
     // The race an opponent plays; Random for "passive", which plays any.

@@ -8,6 +8,7 @@
 #include <BWAPI/UnitCommand.h>
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <stdexcept>
 
@@ -491,6 +492,16 @@ namespace host
         };
     }
 
+    namespace
+    {
+        // Opponent names are compared without regard to case, like map names.
+        bool sameName(const std::string &a, const std::string &b)
+        {
+            return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                              [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
+        }
+    }
+
     std::vector<std::string> opponentNames()
     {
         std::vector<std::string> names;
@@ -500,21 +511,22 @@ namespace host
 
     bool isOpponentName(const std::string &name)
     {
-        const auto names = opponentNames();
-        return std::find(names.begin(), names.end(), name) != names.end();
+        for (const std::string &known : opponentNames())
+            if (sameName(known, name)) return true;
+        return false;
     }
 
     Race opponentRace(const std::string &name)
     {
         for (const Plan &p : opponents::allPlans())
-            if (p.name == name) return p.race;
+            if (sameName(p.name, name)) return p.race;
         return Races::None;
     }
 
     std::unique_ptr<AIModule> makeOpponent(const std::string &name, Game &game)
     {
         for (Plan &p : opponents::allPlans())
-            if (p.name == name) return std::make_unique<ScriptedOpponent>(std::move(p), game);
+            if (sameName(p.name, name)) return std::make_unique<ScriptedOpponent>(std::move(p), game);
         throw std::invalid_argument("no opponent called '" + name + "'");
     }
 }
