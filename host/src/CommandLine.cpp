@@ -134,6 +134,11 @@ namespace host
                    millis(t.maxMicros) + " ms, frames over 55 ms: " + std::to_string(t.framesOver(slowFrameMicros));
         }
 
+        void printScores(std::ostream &out, const HostGame &game, const MatchResult &result)
+        {
+            for (std::size_t p = 0; p < result.scores.size(); ++p) out << scoreLine(game.player(int(p)).name, result.scores[p]) << "\n";
+        }
+
         std::string winnerName(const HostGame &game, const MatchResult &result)
         {
             return result.winner < 0 ? std::string("none (draw)") : describe(game.player(result.winner));
@@ -249,6 +254,7 @@ namespace host
                         {
                             out << "game " << index << ": " << map.name << ", seed " << seed << ", " << (race ? opponent : "no opponent")
                                 << ": winner " << winnerName(game, result) << " after " << result.frames << " frames; " << frameTimeText(times) << "\n";
+                            printScores(out, game, result);
                             continue;
                         }
                         const MapData &m = game.map();
@@ -260,6 +266,7 @@ namespace host
                         out << "winner: " << winnerName(game, result) << "\n";
                         out << "frames played: " << result.frames << "\n";
                         out << "module frame time: " << frameTimeText(times) << "\n";
+                        printScores(out, game, result);
                     }
                 }
             }

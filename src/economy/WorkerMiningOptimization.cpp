@@ -7,4 +7,14 @@ namespace WorkerMiningOptimization
     void initialize() { gatherTracking.clear(); }
 
     void flushObservations() {}
+
+    void gatherTiming(const std::shared_ptr<MyWorkerImpl> &, const std::shared_ptr<MyUnitImpl> &,
+                      const std::shared_ptr<ResourceImpl> &)
+    {
+    }
+
+    void returnTiming(const std::shared_ptr<MyWorkerImpl> &, const std::shared_ptr<MyUnitImpl> &,
+                      const std::shared_ptr<ResourceImpl> &)
+    {
+    }
 }
