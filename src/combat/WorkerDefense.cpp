@@ -146,7 +146,8 @@ void WorkerDefense::issueOrders(const std::vector<WorkerPair> &pairs, const Unit
             attackTarget(*worker, *enemy);
             continue;
         }
-        const bool justAttacked = worker->lastAttackStartFrame >= now - 1;
+        // -1 is "never attacked", which at frame 0 would pass the comparison.
+        const bool justAttacked = worker->lastAttackStartFrame != -1 && worker->lastAttackStartFrame >= now - 1;
         const bool aboutToDie = worker->predictedHitPoints + worker->predictedShields <= threshold;
         const bool leaveToArmy = !worker->isInEnemyWeaponRange(enemy, Positions::Invalid, 0) && armyClosingIn(unitsAndTargets, enemy);
         const int range = Players::upgradeTracker(worker->owner)->weaponRange(worker->type.groundWeapon());
