@@ -135,6 +135,8 @@ std::vector<WorkerDefense::WorkerPair> WorkerDefense::selectWorkers(const std::s
 
 void WorkerDefense::issueOrders(const std::vector<WorkerPair> &pairs, const UnitsAndTargets &unitsAndTargets)
 {
+    // A defence made before our main was known has no base and so no workers to order.
+    if (!base) return;
     const int threshold = healthThreshold();
     const int now = currentFrame;
     for (const auto &[worker, enemy] : pairs)
