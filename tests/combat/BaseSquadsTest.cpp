@@ -94,6 +94,12 @@ TEST_F(BaseSquadsTest, BaseThreatKeepsWhatFightsAndDropsWhatIsStaleOrHarmless)
         c.unit->lastAttackStartFrame = c.attackedAgo < 0 ? -1 : currentFrame - c.attackedAgo;
         EXPECT_EQ(isBaseThreat(c.unit), c.threat) << c.unit->type << " seen " << c.seenAgo << " attacked " << c.attackedAgo;
     }
+    // Early in the game "never attacked" is not a recent attack.
+    currentFrame = 50;
+    drone->lastSeenFrame = currentFrame;
+    drone->lastAttackStartFrame = -1;
+    EXPECT_FALSE(isBaseThreat(drone));
+
     const auto sunken = theirs(UnitTypes::Zerg_Sunken_Colony, {1500, 1500});
     sunken->lastSeenFrame = 0;
     EXPECT_TRUE(isBaseThreat(sunken)) << "a building is remembered";

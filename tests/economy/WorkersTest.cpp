@@ -323,3 +323,50 @@ TEST(WorkersInGame, ADeadWorkerLeavesTheBookkeeping)
     EXPECT_EQ(Workers::baseWorkers(ourMain()).size(), 3u);
     EXPECT_EQ(patchedWorkers(), 3u);
 }
+
+TEST(WorkersInGame, CargoForADepotStillWarpingGoesToACompletedBaseWhenThatIsQuicker)
+{
+    EconomyGame g(economyMap());
+    g.run(3);
+    Base *main = ourMain();
+    host::HostUnit &nexus = g.game.createBuilding(0, UnitTypes::Protoss_Nexus, {80, 24});
+    nexus.completed = false;
+    nexus.remainingBuildTime = 3000;
+    g.run(2);
+    Base *second = nullptr;
+    for (Base *b : Map::getPlayerBases(BroodwarPtr->self()).ownedBases)
+        if (b != main) second = b;
+    ASSERT_NE(second, nullptr) << "our warping Nexus makes the base ours";
+
+    // A worker of the new base, carrying minerals beside the main's Nexus with no command on its way.
+    const auto worker = addProbe(g, Position(main->centre.x + 90, main->centre.y));
+    Workers::reserveWorker(worker);
+    Workers::releaseWorker(worker);
+    Workers::workerJob[worker] = WorkerJob::Minerals;
+    Workers::workerBase[worker] = second;
+    Workers::baseWorkerSet[second].insert(worker);
+    Workers::workerMineralPatch[worker] = second->minerals.front();
+    Workers::mineralPatchWorkers[second->minerals.front()].insert(worker);
+    // The game would start the return itself; held idle, the worker is ordered by the economy.
+    host::HostUnit &probe = g.hostOf(worker);
+    probe.carryingMinerals = true;
+    g.game.clearCommands();
+    for (int i = 0; i < 6; ++i)
+    {
+        probe.order = Orders::PlayerGuard;
+        probe.orderTarget = nullptr;
+        g.run(1);
+    }
+    bool clickedMainDepot = false;
+    for (const auto &c : g.game.commands())
+        if (c.unit == &g.hostOf(worker) && c.command.type == UnitCommandTypes::Right_Click_Unit && c.command.target &&
+            c.command.target->type == UnitTypes::Protoss_Nexus && c.command.target->completed)
+            clickedMainDepot = true;
+    EXPECT_TRUE(clickedMainDepot) << "with no command on its way the worker delivers to the completed Nexus";
+
+    // When the wait is shorter than the trip, it waits at its own base instead.
+    nexus.remainingBuildTime = 100;
+    g.run(2);
+    ASSERT_TRUE(g.hostOf(worker).carryingMinerals);
+    EXPECT_EQ(worker->moveTarget, second->centre);
+}
