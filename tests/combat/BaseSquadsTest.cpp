@@ -226,3 +226,51 @@ TEST_F(BaseSquadsTest, MopUpHuntsTheNearestEnemyBuildingWhenNothingIsNear)
     EXPECT_EQ(squad->targetPosition, enemyBase->centre);
     EXPECT_EQ((*squad->clusters.begin())->activity, UnitCluster::Activity::Moving);
 }
+
+TEST_F(BaseSquadsTest, TheWallSquadLetsEnemiesFarOutsideTheWallBe)
+{
+    auto squad = std::make_shared<DefendWallSquad>();
+    const Position gap = ourMain()->centre + Position(320, 0);
+    squad->targetPosition = gap;
+    const TilePosition far(gap.x / 32 + 3, gap.y / 32), near(gap.x / 32 + 2, gap.y / 32);
+    squad->wall.outsideTiles = {far, near, TilePosition(gap.x / 32 - 6, gap.y / 32)};
+    squad->wall.nearOutsideTiles = {near};
+    const auto zealot = mine(UnitTypes::Protoss_Zealot, gap - Position(100, 0));
+    squad->addUnit(zealot);
+    const auto ling = theirs(UnitTypes::Zerg_Zergling, Position(far.x * 32 + 16, far.y * 32 + 16));
+    updateRecords();
+    squad->updateClusters();
+    const auto cluster = *squad->clusters.begin();
+
+    squad->update();
+    EXPECT_EQ(cluster->activity, UnitCluster::Activity::Moving) << "three steps outside: ignored";
+
+    hostOf(ling).position = Position(near.x * 32 + 16, near.y * 32 + 16);
+    advance();
+    squad->update();
+    EXPECT_EQ(cluster->activity, UnitCluster::Activity::Attacking) << "two steps outside: attacked";
+}
+
+TEST_F(BaseSquadsTest, ARegroupingMainDefenceAttacksOnlyAfter24FavourableResultsInARow)
+{
+    auto squad = std::make_shared<EarlyGameDefendMainBaseSquad>();
+    EXPECT_EQ(squad->label, "Defend main base");
+    EXPECT_EQ(squad->targetPosition, ourMain()->mineralLinePoint) << "no main choke on this map";
+    squad->addUnit(mine(UnitTypes::Protoss_Zealot, ourMain()->centre + Position(60, 60)));
+    updateRecords();
+    squad->updateClusters();
+    const auto cluster = *squad->clusters.begin();
+    cluster->setActivity(UnitCluster::Activity::Regrouping);
+
+    // With nothing to fight every simulation is favourable.
+    for (int i = 1; i < 24; ++i)
+    {
+        advance();
+        squad->update();
+        ASSERT_EQ(cluster->activity, UnitCluster::Activity::Regrouping) << "result " << i;
+    }
+    advance();
+    squad->update();
+    EXPECT_EQ(cluster->activity, UnitCluster::Activity::Attacking);
+    EXPECT_EQ(cluster->recentSimResults.size(), 24u);
+}
