@@ -7,6 +7,7 @@
 #include "map/Map.h"
 #include "map/PlayerBases.h"
 #include "map/TileZones.h"
+#include "placement/BuildLocation.h"
 #include "placement/BuildingPlacement.h"
 #include "shell/FrameCounter.h"
 #include "units/MyWorkerImpl.h"
@@ -268,4 +269,26 @@ TEST_F(BuilderGame, AFreshWorkerReplacesAQueuedBuilderOnlyWhenClearlySooner)
     const auto near = request(UnitTypes::Protoss_Pylon, pylonTile, currentFrame + 5000);
     EXPECT_EQ(Builder::chooseBuilder(pylonTile.x + 2, pylonTile.y, UnitTypes::Protoss_Pylon), near);
     EXPECT_FALSE(Builder::isFootprintUnderStaticThreat(94, 62, UnitTypes::Protoss_Pylon)) << "no enemy, no threat";
+}
+
+TEST_F(BuilderGame, APendingPylonGivesPlacementItsPowerTiming)
+{
+    using BuildingPlacement::Neighbourhood;
+    const auto &pylonSites = BuildingPlacement::buildLocations[std::size_t(Neighbourhood::MainBase)][2];
+    ASSERT_FALSE(pylonSites.empty());
+    const TilePosition site = pylonSites.front().location.tile;
+    auto pendingPowered = [] {
+        int count = 0;
+        for (const std::size_t width : {std::size_t(3), std::size_t(4)})
+            for (const BuildLocation &l : BuildingPlacement::buildLocations[std::size_t(Neighbourhood::MainBase)][width])
+                count += l.framesUntilPowered > 0;
+        return count;
+    };
+    EXPECT_EQ(pendingPowered(), 0) << "nothing is waiting for power yet";
+
+    request(UnitTypes::Protoss_Pylon, site);
+    g.run(1);
+    EXPECT_GT(pendingPowered(), 0) << "the slots the queued Pylon will power";
+    for (const BuildLocation &l : BuildingPlacement::buildLocations[std::size_t(Neighbourhood::MainBase)][2])
+        EXPECT_NE(l.location.tile, site) << "the queued site is no longer offered";
 }
