@@ -5,6 +5,7 @@
 #include "combat/General.h"
 #include "economy/Workers.h"
 #include "units/MyWorkerImpl.h"
+#include "units/ResourceImpl.h"
 #include "units/Units.h"
 
 #include <BWAPI/Game.h>
@@ -71,16 +72,22 @@ TEST(MainDefenseGame, ProbesPulledAgainstZerglingsInTheMainGoBackToMining)
     ASSERT_GT(frames, 0) << "pulled " << pulled.size() << ", attacked " << probeAttackedZergling;
     EXPECT_FALSE(pulled.empty());
 
-    // Back on their patches, they mine again.
-    std::set<std::shared_ptr<MyWorkerImpl>> mining;
-    g.runUntil(
+    // Each one heads back to its own patch (the army parked in the mineral line may slow them).
+    const auto backAtWork = [&](const std::shared_ptr<MyWorkerImpl> &worker) {
+        const host::HostUnit &u = g.hostOf(worker);
+        const auto patch = Workers::patchOf(worker);
+        const bool mining = u.order == Orders::MoveToMinerals || u.order == Orders::WaitForMinerals || u.order == Orders::MiningMinerals ||
+                            u.order == Orders::ReturnMinerals;
+        return patch && mining && (u.order == Orders::ReturnMinerals || (u.orderTarget && u.orderTarget->id == patch->id));
+    };
+    const int back = g.runUntil(
         [&] {
             for (const auto &worker : pulled)
-                if (worker->gameUnit && g.hostOf(worker).order == Orders::MiningMinerals) mining.insert(worker);
-            return !mining.empty();
+                if (worker->gameUnit && Workers::jobOf(worker) != WorkerJob::Reserved && !backAtWork(worker)) return false;
+            return true;
         },
-        400);
-    EXPECT_FALSE(mining.empty());
+        100);
+    EXPECT_GT(back, 0) << "a released Probe is not back on its own patch";
     General::removeSquad(squad);
     EXPECT_TRUE(General::defendBaseSquads.empty());
 }
