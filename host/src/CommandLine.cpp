@@ -190,6 +190,11 @@ namespace host
             return text;
         }
 
+        void printScores(std::ostream &out, const HostGame &game, const MatchResult &result)
+        {
+            for (std::size_t p = 0; p < result.scores.size(); ++p) out << scoreLine(game.player(int(p)).name, result.scores[p]) << "\n";
+        }
+
         std::string winnerName(const HostGame &game, const MatchResult &result)
         {
             return result.winner < 0 ? std::string("none (draw)") : describe(game.player(result.winner));
@@ -323,6 +328,8 @@ namespace host
                             out << "game " << index << ": " << map.name << ", seed " << seed << ", " << (race ? opponent : "no opponent")
                                 << ": winner " << winnerName(game, result) << " after " << result.frames << " frames; " << frameTimeText(times)
                                 << (crashGuard.empty() ? "" : "; module crash guard: " + crashGuard) << "\n";
+                                << ": winner " << winnerName(game, result) << " after " << result.frames << " frames; " << frameTimeText(times) << "\n";
+                            printScores(out, game, result);
                             continue;
                         }
                         const MapData &m = game.map();
@@ -335,6 +342,7 @@ namespace host
                         out << "frames played: " << result.frames << "\n";
                         out << "module frame time: " << frameTimeText(times) << "\n";
                         if (!crashGuard.empty()) out << "module crash guard: " << crashGuard << "\n";
+                        printScores(out, game, result);
                     }
                 }
             }

@@ -1,6 +1,9 @@
 #include "combat/General.h"
 
 #include "combat/AttackBaseSquad.h"
+#include "combat/DefendBaseSquad.h"
+#include "combat/DefendWallSquad.h"
+#include "combat/EarlyGameDefendMainBaseSquad.h"
 #include "combat/UnitSquad.h"
 #include "map/Base.h"
 #include "map/Map.h"
@@ -105,12 +108,33 @@ namespace General
         }
 
         // Indexing by squad kind: attack squad under its target base, base defence under its
-        // base, main-base defence under our main as known now, wall defence in the wall slot. The
-        // defence kinds come later; until then such a squad is only listed.
+        // base, main-base defence under our main as known now, wall defence in the wall slot.
         void indexByKind(const std::shared_ptr<UnitSquad> &squad)
         {
             if (const auto *attack = dynamic_cast<const AttackBaseSquad *>(squad.get()))
                 attackBaseSquads[attack->targetBase] = squad;
+            else if (const auto *defend = dynamic_cast<const DefendBaseSquad *>(squad.get()))
+                defendBaseSquads[defend->base] = squad;
+            else if (dynamic_cast<const EarlyGameDefendMainBaseSquad *>(squad.get()))
+                defendBaseSquads[Map::getPlayerBases(BWAPI::BroodwarPtr->self()).main] = squad;
+            else if (dynamic_cast<const DefendWallSquad *>(squad.get()))
+                wallSquad = squad;
+        }
+
+        // A dead cannon is gone from the registry's completed units: it leaves its squad here, as
+        // an unpowered one does.
+        void dropDeadCannons()
+        {
+            for (auto it = unitSquads.begin(); it != unitSquads.end();)
+            {
+                if (it->first->gameUnit)
+                {
+                    ++it;
+                    continue;
+                }
+                it->second->removeUnit(it->first);
+                it = unitSquads.erase(it);
+            }
         }
 
         std::shared_ptr<UnitSquad> attackSquadAt(Base *base)
@@ -156,6 +180,7 @@ namespace General
 
     void updateClusters()
     {
+        dropDeadCannons();
         const auto cannons = Units::myCompletedUnitsByType.find(BWAPI::UnitTypes::Protoss_Photon_Cannon);
         if (cannons != Units::myCompletedUnitsByType.end())
             for (const auto &cannon : cannons->second) assignCannon(cannon);

@@ -59,4 +59,12 @@ namespace WorkerMiningOptimization
     void initialize();
     // End of every full pass's orders.
     void flushObservations();
+
+    // The timing of a mineral worker's re-sent gather order on its approach, and of its return
+    // order; both leave the game's own order alone until the timing from the stored observations
+    // is in place.
+    void gatherTiming(const std::shared_ptr<MyWorkerImpl> &worker, const std::shared_ptr<MyUnitImpl> &depot,
+                      const std::shared_ptr<ResourceImpl> &patch);
+    void returnTiming(const std::shared_ptr<MyWorkerImpl> &worker, const std::shared_ptr<MyUnitImpl> &depot,
+                      const std::shared_ptr<ResourceImpl> &patch);
 }

@@ -2,6 +2,8 @@
 
 #include "placement/WallFinder.h"
 
+#include "economy/Builder.h"
+
 #include "map/Base.h"
 #include "map/Map.h"
 #include "map/MapSpecificOverride.h"
@@ -23,7 +25,7 @@ namespace BuildingPlacement
     const std::array<Neighbourhood, 3> neighbourhoods{Neighbourhood::MainBase, Neighbourhood::AllMyBases,
                                                       Neighbourhood::HiddenBase};
 
-    std::function<std::vector<PendingBuilding>()> pendingBuildings = [] { return std::vector<PendingBuilding>{}; };
+    std::function<std::vector<PendingBuilding>()> pendingBuildings = &Builder::placementViews;
     std::function<bool()> isEnemyRushing = [] { return false; };
 
     TileStateGrid tileStateGrid;

@@ -64,8 +64,8 @@ namespace BuildingPlacement
         bool hasUnit = false;
     };
 
-    // Later entry points. Until the builder keeps its pending list and the strategy engine reads
-    // rushes, these answer "nothing pending" and "no rush"; the economy and the engines replace them.
+    // The builder's pending buildings (tests may put their own list in), and whether the enemy
+    // rushes: "no rush" until the strategy engine reads rushes and replaces it.
     extern std::function<std::vector<PendingBuilding>()> pendingBuildings;
     extern std::function<bool()> isEnemyRushing;
     // The pending buildings of exactly this type, in pending-list order.

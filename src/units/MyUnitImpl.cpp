@@ -226,6 +226,18 @@ bool MyUnitImpl::returnCargo()
     return issue(UnitCommand::returnCargo(gameUnit));
 }
 
+bool MyUnitImpl::build(UnitType type, TilePosition tile)
+{
+    if (commandThisFrame || !gameUnit) return false;
+    return issue(UnitCommand::build(gameUnit, tile, type));
+}
+
+bool MyUnitImpl::cancelConstruction()
+{
+    if (commandThisFrame || !gameUnit) return false;
+    return issue(UnitCommand::cancelConstruction(gameUnit));
+}
+
 void MyUnitImpl::load(Unit target)
 {
     if (commandThisFrame || !gameUnit || !target) return;

@@ -59,6 +59,9 @@ public:
     void attackUnit(BWAPI::Unit target, bool force = false);
     void rightClick(BWAPI::Unit target);
     bool returnCargo();
+    // Build and Cancel_Construction; true when the game accepted the command.
+    bool build(BWAPI::UnitType type, BWAPI::TilePosition tile);
+    bool cancelConstruction();
     void load(BWAPI::Unit target);
     void unload(BWAPI::Unit target);
     void unloadAll(BWAPI::Position target);

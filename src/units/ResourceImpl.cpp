@@ -49,11 +49,19 @@ namespace
         const int g = BroodwarPtr->getFrameCount();
         const bool waiting = worker.gameUnit && worker.gameUnit->getOrder() == Orders::WaitForMinerals;
 
+        // The order clock restarts when a gather lands: a planned re-send still to be sent takes
+        // effect at its planned frame, else the earliest re-send sent takes effect a latency later.
+        const int latency = BroodwarPtr->getLatencyFrames();
         int start = now;
         int timer = worker.orderTimerEstimate;
-        if (!plan.resendFrames.empty())
+        if (plan.plannedResendFrame != -1 && plan.plannedResendFrame - latency >= now)
         {
-            start = *plan.resendFrames.begin() + BroodwarPtr->getLatencyFrames();
+            start = plan.plannedResendFrame;
+            timer = 10;
+        }
+        else if (!plan.resendFrames.empty())
+        {
+            start = *plan.resendFrames.begin() + latency;
             timer = 10;
         }
 
@@ -248,8 +256,8 @@ void ResourceImpl::computeWorkerOccupancy()
     const auto found = WorkerMiningOptimization::gatherTracking.find(next);
     if (found == WorkerMiningOptimization::gatherTracking.end()) return;
     const WorkerMiningOptimization::WorkerGatherTracking &plan = found->second;
-    if (plan.lastUpdateFrame < now - 1 || !plan.worker || !plan.worker->gameUnit || plan.patch.get() != this ||
-        depleted)
+    if (plan.lastUpdateFrame < now - 1 || !plan.worker || !plan.worker->gameUnit || !plan.depot || !plan.depot->gameUnit ||
+        plan.patch.get() != this || depleted)
         return;
 
     if (plan.predictedFreeFrame == -1)

@@ -67,13 +67,20 @@ namespace
 
 namespace
 {
-    // The module's only command in a default game: the rally point of the main's depot, set when
-    // the map model records our base.
-    bool onlyRallyPoints(const std::vector<host::CommandRecord> &commands)
+    // The module's only commands in a default game: the rally point of the main's depot, set when
+    // the map model records our base, and the workers' mining.
+    bool onlyRallyPointsAndMining(const std::vector<host::CommandRecord> &commands)
     {
+        bool gathered = false;
         for (const auto &c : commands)
-            if (c.command.type != BWAPI::UnitCommandTypes::Set_Rally_Position) return false;
-        return true;
+        {
+            const BWAPI::UnitCommandType t = c.command.type;
+            gathered |= t == BWAPI::UnitCommandTypes::Gather;
+            if (t != BWAPI::UnitCommandTypes::Set_Rally_Position && t != BWAPI::UnitCommandTypes::Gather &&
+                t != BWAPI::UnitCommandTypes::Return_Cargo)
+                return false;
+        }
+        return gathered;
     }
 }
 
@@ -90,7 +97,7 @@ TEST(InHost, DefaultGameWritesTheStartLinesAndAReportAfterAThousandPasses)
     EXPECT_EQ(reportFrame(lines[1]), 999) << lines[1];
     EXPECT_EQ(lines[1].find("[DEGRADED]"), std::string::npos);
     EXPECT_EQ(ShellTest::htpipeLines(), std::vector<std::string>{defaultConfigLine});
-    EXPECT_TRUE(onlyRallyPoints(game->commands()));
+    EXPECT_TRUE(onlyRallyPointsAndMining(game->commands()));
 }
 
 TEST(InHost, CustomisedParamsBesideTheLibrary)
@@ -328,7 +335,7 @@ TEST(InHost, FailuresInsideAFrameDegradeTheModuleForTheRestOfTheProcess)
         EXPECT_EQ(ShellTest::htpipeLines().size(), 2u);
         EXPECT_EQ(firstView.passes, 1000);
         EXPECT_EQ(secondView.passes, 0);
-        EXPECT_TRUE(onlyRallyPoints(first->commands()));
+        EXPECT_TRUE(onlyRallyPointsAndMining(first->commands()));
         EXPECT_TRUE(second->commands().empty());
     }
 }

@@ -39,6 +39,19 @@ namespace
             return worker;
         }
 
+        // Our Nexus on the base's depot spot, made on first use.
+        std::shared_ptr<MyUnitImpl> ourDepot()
+        {
+            for (const auto &unit : Units::myUnits)
+                if (unit->type.isResourceDepot()) return unit;
+            game->createBuilding(0, UnitTypes::Protoss_Nexus, TilePosition(ourDepotX, ourDepotY));
+            game->refresh();
+            pass();
+            for (const auto &unit : Units::myUnits)
+                if (unit->type.isResourceDepot()) return unit;
+            return nullptr;
+        }
+
         // Brings the game and the module clock to `frame` (both count from 0 here).
         void passUntil(int frame)
         {
@@ -120,11 +133,13 @@ TEST_F(ResourcesTest, ArrivalOfWeightZeroAddsNothing)
 {
     const std::shared_ptr<ResourceImpl> field = fieldsOf(ourDepotX, ourDepotY)[0];
     const auto next = assign(field, Orders::MoveToMinerals);
+    const auto depot = ourDepot();
     passUntil(280); // the order timers reset on frame 308, inside the table
 
     auto tableWith = [&](std::list<std::pair<int, int>> arrivals) {
         WorkerMiningOptimization::WorkerGatherTracking &plan = WorkerMiningOptimization::gatherTracking[next];
         plan.worker = next;
+        plan.depot = depot;
         plan.patch = field;
         plan.lastUpdateFrame = currentFrame;
         plan.expectedArrivals = std::move(arrivals);
@@ -139,4 +154,35 @@ TEST_F(ResourcesTest, ArrivalOfWeightZeroAddsNothing)
         EXPECT_EQ(withEmpty[size_t(i)], alone[size_t(i)]) << "entry " << i;
     }
     EXPECT_GT(alone[30], 0.0);
+}
+
+TEST_F(ResourcesTest, APlannedResendRestartsTheOrderClockAndAPlanWithoutItsDepotIsIgnored)
+{
+    const std::shared_ptr<ResourceImpl> field = fieldsOf(ourDepotX, ourDepotY)[0];
+    const auto next = assign(field, Orders::MoveToMinerals);
+    ASSERT_NE(ourDepot(), nullptr);
+    passUntil(200);
+    next->orderTimerEstimate = 3;
+    const int latency = BroodwarPtr->getLatencyFrames();
+
+    auto tableWith = [&](int plannedResend, std::set<int> sent, std::shared_ptr<MyUnitImpl> depot) {
+        WorkerMiningOptimization::WorkerGatherTracking &plan = WorkerMiningOptimization::gatherTracking[next];
+        plan.worker = next;
+        plan.depot = std::move(depot);
+        plan.patch = field;
+        plan.lastUpdateFrame = currentFrame;
+        plan.expectedArrivals = {{currentFrame + 20, 255}};
+        plan.plannedResendFrame = plannedResend;
+        plan.resendFrames = std::move(sent);
+        field->workerOccupancyFrame = -2;
+        return field->workerOccupancy();
+    };
+    // A re-send planned to land at frame F times the arrival like one sent a latency before F.
+    const int f = currentFrame + 6;
+    EXPECT_EQ(tableWith(f, {}, ourDepot()), tableWith(-1, {f - latency}, ourDepot()));
+    EXPECT_NE(tableWith(f, {}, ourDepot()), tableWith(-1, {}, ourDepot()));
+    // Once its sending frame has passed, the planned frame no longer moves the clock.
+    EXPECT_EQ(tableWith(currentFrame + latency - 1, {}, ourDepot()), tableWith(-1, {}, ourDepot()));
+
+    for (double v : tableWith(f, {}, nullptr)) EXPECT_EQ(v, 0.0) << "no depot: the plan counts for nothing";
 }

@@ -5,17 +5,37 @@
 #include <BWAPI/AIModule.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace host
 {
     class HostGame;
 
+    // What one player gathered, built, lost and killed in a game. Completed units and buildings
+    // count what completed during the game, by the type it completed as (a morph into another type
+    // counts again); the starting units and Zerg larvae, eggs and cocoons do not count. Lost counts
+    // the player's units and buildings that died; killed the other players' units and buildings that
+    // died with this player as the last to damage them.
+    struct PlayerScore
+    {
+        int gatheredMinerals = 0;
+        int gatheredGas = 0;
+        int completedUnits = 0;
+        int completedBuildings = 0;
+        int lost = 0;
+        int killed = 0;
+    };
+
     struct MatchResult
     {
         int winner = -1; // player index, -1 for nobody
         int frames = 0;
+        std::vector<PlayerScore> scores; // by player index
     };
+
+    // "score <player name>: gathered <m> minerals <g> gas, completed <u> units <b> buildings, lost <l>, killed <k>"
+    std::string scoreLine(const std::string &playerName, const PlayerScore &score);
 
     // Plays `game` to its end: the module (when given) as player 0 and `opponents[i]` as player i + 1
     // (a null entry does nothing). Every frame the module and then each opponent run before the game

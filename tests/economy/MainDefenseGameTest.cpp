@@ -1,0 +1,93 @@
+// The main-base defence squad with its worker pull against the host's Zergling rush.
+#include "EconomyGame.h"
+
+#include "combat/EarlyGameDefendMainBaseSquad.h"
+#include "combat/General.h"
+#include "economy/Workers.h"
+#include "units/MyWorkerImpl.h"
+#include "units/ResourceImpl.h"
+#include "units/Units.h"
+
+#include <BWAPI/Game.h>
+#include <BWAPI/Unit.h>
+
+#include <gtest/gtest.h>
+
+using namespace BWAPI;
+
+namespace
+{
+    // Our mineral line faces the enemy's base, so the Zerglings come through it.
+    host::MapData rushMap()
+    {
+        using Side = host::MapBuilder::Side;
+        return host::MapBuilder(96, 64)
+            .name("Rush")
+            .room(0, 0, 96, 64)
+            .startLocation(ourDepot)
+            .base(ourDepot, Side::Right, Side::Bottom)
+            .startLocation({80, 24})
+            .base({80, 24}, Side::Right, Side::Top)
+            .build();
+    }
+}
+
+TEST(MainDefenseGame, ProbesPulledAgainstZerglingsInTheMainGoBackToMining)
+{
+    EconomyGame g(rushMap(), "zerg-rush", Races::Zerg, 3);
+    g.run(2);
+    // A few Zealots and more Probes hold the main, as an early defence would.
+    const Position nexus(ourDepot.x * 32 + 64, ourDepot.y * 32 + 48);
+    for (int i = 0; i < 5; ++i) g.game.createUnit(0, UnitTypes::Protoss_Zealot, nexus + Position(-120, -60 + 30 * i));
+    for (int i = 0; i < 6; ++i) g.game.createUnit(0, UnitTypes::Protoss_Probe, nexus + Position(100, -30 + 12 * i));
+    g.run(1);
+
+    const auto squad = std::make_shared<EarlyGameDefendMainBaseSquad>();
+    General::addSquad(squad);
+    ASSERT_EQ(General::defendBaseSquads.at(squad->workerDefense->base), squad);
+    for (const auto &unit : Units::myUnits)
+        if (unit->type == UnitTypes::Protoss_Zealot) squad->addUnit(unit);
+    ASSERT_FALSE(squad->clusters.empty());
+
+    // Run until some pulled Probe has attacked a Zergling and every pulled Probe is back mining.
+    std::set<std::shared_ptr<MyWorkerImpl>> pulled;
+    bool probeAttackedZergling = false;
+    const int frames = g.runUntil(
+        [&] {
+            for (const auto &worker : squad->workerDefense->workers)
+            {
+                pulled.insert(worker);
+                const host::HostUnit &u = g.hostOf(worker);
+                if (u.order == Orders::AttackUnit && u.orderTarget && u.orderTarget->type == UnitTypes::Zerg_Zergling) probeAttackedZergling = true;
+            }
+            if (!probeAttackedZergling || !squad->workerDefense->workers.empty()) return false;
+            for (const auto &worker : pulled)
+            {
+                if (!worker->gameUnit) continue;
+                if (Workers::jobOf(worker) != WorkerJob::Minerals || !Workers::patchOf(worker)) return false;
+            }
+            return true;
+        },
+        9000);
+    ASSERT_GT(frames, 0) << "pulled " << pulled.size() << ", attacked " << probeAttackedZergling;
+    EXPECT_FALSE(pulled.empty());
+
+    // Each one heads back to its own patch (the army parked in the mineral line may slow them).
+    const auto backAtWork = [&](const std::shared_ptr<MyWorkerImpl> &worker) {
+        const host::HostUnit &u = g.hostOf(worker);
+        const auto patch = Workers::patchOf(worker);
+        const bool mining = u.order == Orders::MoveToMinerals || u.order == Orders::WaitForMinerals || u.order == Orders::MiningMinerals ||
+                            u.order == Orders::ReturnMinerals;
+        return patch && mining && (u.order == Orders::ReturnMinerals || (u.orderTarget && u.orderTarget->id == patch->id));
+    };
+    const int back = g.runUntil(
+        [&] {
+            for (const auto &worker : pulled)
+                if (worker->gameUnit && Workers::jobOf(worker) != WorkerJob::Reserved && !backAtWork(worker)) return false;
+            return true;
+        },
+        100);
+    EXPECT_GT(back, 0) << "a released Probe is not back on its own patch";
+    General::removeSquad(squad);
+    EXPECT_TRUE(General::defendBaseSquads.empty());
+}
