@@ -328,7 +328,6 @@ namespace host
                             out << "game " << index << ": " << map.name << ", seed " << seed << ", " << (race ? opponent : "no opponent")
                                 << ": winner " << winnerName(game, result) << " after " << result.frames << " frames; " << frameTimeText(times)
                                 << (crashGuard.empty() ? "" : "; module crash guard: " + crashGuard) << "\n";
-                                << ": winner " << winnerName(game, result) << " after " << result.frames << " frames; " << frameTimeText(times) << "\n";
                             printScores(out, game, result);
                             continue;
                         }
