@@ -248,7 +248,8 @@ namespace host
                         if (batch)
                         {
                             out << "game " << index << ": " << map.name << ", seed " << seed << ", " << (race ? opponent : "no opponent")
-                                << ": winner " << winnerName(game, result) << " after " << result.frames << " frames; " << frameTimeText(times) << "\n";
+                                << ": winner " << winnerName(game, result) << " after " << result.frames << " frames; " << frameTimeText(times)
+                                << "; start-up " << millis(times.startMicros) << " ms\n";
                             continue;
                         }
                         const MapData &m = game.map();
@@ -260,6 +261,7 @@ namespace host
                         out << "winner: " << winnerName(game, result) << "\n";
                         out << "frames played: " << result.frames << "\n";
                         out << "module frame time: " << frameTimeText(times) << "\n";
+                        out << "module start-up: " << millis(times.startMicros) << " ms\n";
                     }
                 }
             }

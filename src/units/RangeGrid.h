@@ -2,6 +2,7 @@
 
 #include <BWAPI/UnitType.h>
 
+#include <utility>
 #include <vector>
 
 // One signed value per walk tile of the map, column-major: walk tile (x, y) is at x x height + y.
@@ -19,4 +20,11 @@ struct RangeGrid
     int atWalk(int walkX, int walkY) const { return data[std::size_t(walkX * height + walkY)]; }
     // The value at a pixel inside the map.
     int operator()(int x, int y) const { return atWalk(x >> 3, y >> 3); }
+
+    // The walk-tile offsets (dx, dy), ordered by dx then dy, that `add` touches around the centre's
+    // walk tile. They depend only on type and range and are kept for the whole process.
+    using Offsets = std::vector<std::pair<int, int>>;
+    static const Offsets &footprintOffsets(BWAPI::UnitType type, int range);
+    // Drops the kept offsets, so that a benchmark can measure their first use again.
+    static void forgetFootprintOffsets();
 };
