@@ -43,7 +43,24 @@ namespace
     int walkWidth() { return Map::width * 4; }
     int walkHeight() { return Map::height * 4; }
     bool walkOnMap(int x, int y) { return x >= 0 && y >= 0 && x < walkWidth() && y < walkHeight(); }
-    bool walkable(int x, int y) { return walkOnMap(x, y) && game().isWalkable(x, y); }
+
+    // The game's walkability of every walk tile, and whether all four walk tiles of each half tile
+    // are walkable, read from the game once per map: the analyses ask millions of times.
+    struct Walkable
+    {
+        int width = -1;
+        int height = -1;
+        std::vector<std::uint8_t> walkTiles;    // walk tile x + y x (4 x map width)
+        std::vector<std::uint8_t> wholeHalfTiles; // half tile x + y x (2 x map width)
+    } walkableCache;
+
+    const Walkable &walkableGrids()
+    {
+        if (walkableCache.width != Map::width || walkableCache.height != Map::height) Choke::readWalkability();
+        return walkableCache;
+    }
+
+    bool walkable(int x, int y) { return walkOnMap(x, y) && walkableGrids().walkTiles[std::size_t(x + y * walkWidth())]; }
     bool validPosition(BWAPI::Position p) { return p.x >= 0 && p.y >= 0 && p.x < Map::widthPixels && p.y < Map::heightPixels; }
 
     double fold(double a)
@@ -115,6 +132,24 @@ namespace
     BWAPI::Position midpoint(BWAPI::Position a, BWAPI::Position b) { return BWAPI::Position((a.x + b.x) / 2, (a.y + b.y) / 2); }
 
     double euclid(BWAPI::Position a, BWAPI::Position b) { return std::hypot(double(a.x - b.x), double(a.y - b.y)); }
+}
+
+void Choke::readWalkability()
+{
+    Walkable &cache = walkableCache;
+    cache.width = Map::width;
+    cache.height = Map::height;
+    const int w = walkWidth(), h = walkHeight();
+    cache.walkTiles.assign(std::size_t(w) * std::size_t(h), 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) cache.walkTiles[std::size_t(x + y * w)] = game().isWalkable(x, y);
+    const int hw = 2 * Map::width, hh = 2 * Map::height;
+    cache.wholeHalfTiles.assign(std::size_t(hw) * std::size_t(hh), 0);
+    auto at = [&](int x, int y) { return cache.walkTiles[std::size_t(x + y * w)] != 0; };
+    for (int y = 0; y < hh; ++y)
+        for (int x = 0; x < hw; ++x)
+            cache.wholeHalfTiles[std::size_t(x + y * hw)] =
+                at(2 * x, 2 * y) && at(2 * x + 1, 2 * y) && at(2 * x, 2 * y + 1) && at(2 * x + 1, 2 * y + 1);
 }
 
 Choke::Choke(const BWEM::ChokePoint *cp) : chokePoint(cp)
@@ -280,11 +315,8 @@ void Choke::analyse()
     std::vector<bool> visited(sideGrid.size(), false);
     std::deque<int> q0, q1;
     std::deque<int8_t> v0, v1;   // values travel with their cells
-    auto fullyWalkable = [&](int c) {
-        const int cx = c % gw, cy = c / gw;
-        return walkable(2 * cx, 2 * cy) && walkable(2 * cx + 1, 2 * cy) && walkable(2 * cx, 2 * cy + 1) &&
-               walkable(2 * cx + 1, 2 * cy + 1);
-    };
+    const std::vector<std::uint8_t> &wholeHalfTiles = walkableGrids().wholeHalfTiles;
+    auto fullyWalkable = [&](int c) { return wholeHalfTiles[std::size_t(c)] != 0; };
     auto addTile = [&](int c) { chokeTiles.insert(BWAPI::TilePosition((c % gw) / 2, (c / gw) / 2)); };
     auto markCell = [&](BWAPI::Position p, int8_t v) {
         if (!validPosition(p)) return;
