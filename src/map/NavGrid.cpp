@@ -97,24 +97,43 @@ void NavGrid::searchFromSeeds(const std::vector<BWAPI::TilePosition> &seeds)
         pushBoth(index);
     }
 
+    const int w = width;
     while (!queue.empty())
     {
         const Entry e = pop();
         const std::uint32_t from = e.slot >> 1;
         if (cost[from] == unreached || !open[from]) continue;
-        const int px = int(from) % width, py = int(from) / width;
-        const bool diagonal = e.diagonal();
-        const int c = std::min(int(cost[from]) + (diagonal ? diagonalCost : straightCost), maxCost);
-        for (int d : diagonal ? diagonalDirections : straightDirections)
+        const int px = int(from) % w, py = int(from) / w;
+        // The neighbours in direction order, those on the map: 0, 2, 4, 6 straight, 1, 3, 5, 7 diagonal.
+        if (!e.diagonal())
         {
-            const int nx = px + dx[d], ny = py + dy[d];
-            if (nx < 0 || ny < 0 || nx >= width || ny >= height) continue;
-            const std::uint32_t to = std::uint32_t(nx + ny * width);
-            if (c >= cost[to]) continue;
-            if (diagonal && walkable[to] && (!cornerOk(nx, py) || !cornerOk(px, ny))) continue;
-            cost[to] = std::uint16_t(c);
-            stepIn[to] = std::int8_t(d);
-            if (open[to]) pushBoth(to);
+            const int c = std::min(int(cost[from]) + straightCost, maxCost);
+            auto straight = [&](std::uint32_t to, int d) {
+                if (c >= cost[to]) return;
+                cost[to] = std::uint16_t(c);
+                stepIn[to] = std::int8_t(d);
+                if (open[to]) pushBoth(to);
+            };
+            if (px > 0) straight(from - 1, 0);
+            if (px + 1 < w) straight(from + 1, 2);
+            if (py > 0) straight(from - std::uint32_t(w), 4);
+            if (py + 1 < height) straight(from + std::uint32_t(w), 6);
+        }
+        else
+        {
+            const int c = std::min(int(cost[from]) + diagonalCost, maxCost);
+            auto diagonal = [&](int sx, int sy, int d) {
+                const std::uint32_t to = std::uint32_t(int(from) + sx + sy * w);
+                if (c >= cost[to]) return;
+                if (walkable[to] && (!cornerOk(px + sx, py) || !cornerOk(px, py + sy))) return;
+                cost[to] = std::uint16_t(c);
+                stepIn[to] = std::int8_t(d);
+                if (open[to]) pushBoth(to);
+            };
+            if (px > 0 && py + 1 < height) diagonal(-1, 1, 1);
+            if (px + 1 < w && py + 1 < height) diagonal(1, 1, 3);
+            if (px > 0 && py > 0) diagonal(-1, -1, 5);
+            if (px + 1 < w && py > 0) diagonal(1, -1, 7);
         }
     }
 
@@ -183,34 +202,36 @@ void NavGrid::push(Entry entry)
 {
     std::size_t i = queue.size();
     queue.push_back(entry);
+    Entry *heap = queue.data();
     while (i > 0)
     {
         const std::size_t parent = (i - 1) / 2;
-        if (queue[parent].key <= entry.key) break;
-        queue[i] = queue[parent];
+        if (heap[parent].key <= entry.key) break;
+        heap[i] = heap[parent];
         i = parent;
     }
-    queue[i] = entry;
+    heap[i] = entry;
 }
 
 NavGrid::Entry NavGrid::pop()
 {
-    const Entry top = queue.front();
+    Entry *heap = queue.data();
+    const Entry top = heap[0];
     // The last entry moves into the root's hole and sinks; it leaves the vector at the end.
     const std::size_t size = queue.size() - 1;
-    const Entry last = queue[size];
+    const Entry last = heap[size];
     std::size_t i = 0;
     while (true)
     {
         const std::size_t left = 2 * i + 1, right = left + 1;
         if (left >= size) break;
         // The right child exists or is the moving entry itself: reading it is safe either way.
-        const std::size_t child = left + std::size_t((right < size) & (queue[left].key >= queue[right].key));
-        if (last.key <= queue[child].key) break;
-        queue[i] = queue[child];
+        const std::size_t child = left + std::size_t((right < size) & (heap[left].key >= heap[right].key));
+        if (last.key <= heap[child].key) break;
+        heap[i] = heap[child];
         i = child;
     }
-    queue[i] = last;
+    heap[i] = last;
     queue.pop_back();
     return top;
 }
