@@ -20,41 +20,12 @@ namespace Players
 
         std::map<Player, PlayerGrids> grids;
         std::map<Player, std::shared_ptr<UpgradeTracker>> trackers;
-
-        // Zeroed map-sized grids made at the start of a game for the players' records to take: a
-        // record is created on the player's first unit, for the enemy usually in the middle of the
-        // game, and six fresh map-sized grids would cost that frame several milliseconds.
-        std::vector<RangeGrid> readyGrids;
-        constexpr int gridsPerPlayer = 6;
-
-        void prepareGrids()
-        {
-            readyGrids.clear();
-            if (!BroodwarPtr || !BroodwarPtr->self()) return;
-            const int players = 1 + int(BroodwarPtr->enemies().size());
-            readyGrids.resize(std::size_t(players * gridsPerPlayer));
-            for (RangeGrid &grid : readyGrids) grid.resize(BroodwarPtr->mapWidth(), BroodwarPtr->mapHeight());
-        }
-
-        RangeGrid takeGrid(int width, int height)
-        {
-            RangeGrid grid;
-            if (!readyGrids.empty() && readyGrids.back().width == width * 4 && readyGrids.back().height == height * 4)
-            {
-                grid = std::move(readyGrids.back());
-                readyGrids.pop_back();
-            }
-            else
-                grid.resize(width, height);
-            return grid;
-        }
     }
 
     void reset()
     {
         grids.clear();
         trackers.clear();
-        prepareGrids();
     }
 
     void update()
@@ -74,7 +45,7 @@ namespace Players
         const int height = BroodwarPtr->mapHeight();
         for (RangeGrid *grid : {&created.groundOccupancy, &created.groundThreat, &created.staticGroundThreat,
                                 &created.airThreat, &created.detection, &created.siegeTankVicinity})
-            *grid = takeGrid(width, height);
+            grid->resize(width, height);
         return created;
     }
 

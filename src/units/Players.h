@@ -13,8 +13,7 @@
 // Per-player upgrade trackers and threat grids, and the damage arithmetic between unit types.
 namespace Players
 {
-    // Start of a game: drops every player's tracker and grids, and readies zeroed grids for the
-    // players of the game.
+    // Start of a game: drops every player's tracker and grids.
     void reset();
     // Every full pass: refreshes every tracker with its player's grids.
     void update();

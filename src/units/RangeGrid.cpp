@@ -66,7 +66,7 @@ void RangeGrid::resize(int mapWidthTiles, int mapHeightTiles)
 {
     width = mapWidthTiles * 4;
     height = mapHeightTiles * 4;
-    data.assign(std::size_t(width) * std::size_t(height), 0);
+    data = decltype(data)(std::size_t(width) * std::size_t(height));
 }
 
 void RangeGrid::add(BWAPI::UnitType type, int range, int delta, int x, int y)

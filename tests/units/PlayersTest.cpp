@@ -78,7 +78,7 @@ TEST_F(PlayersTest, EveryGameStartsWithEmptyMapSizedGridsForEveryPlayer)
     Players::reset();
     const std::pair<const char *, Player> players[] = {{"self", other.playerView(0, 0)},
                                                        {"enemy", other.playerView(0, 1)},
-                                                       {"neutral, beyond the grids made ready", other.view(0)->neutral()}};
+                                                       {"neutral", other.view(0)->neutral()}};
     for (const auto &[name, player] : players)
     {
         SCOPED_TRACE(name);
@@ -272,7 +272,7 @@ TEST_F(PlayersTest, ObservedGaussRangeReachesMarinesAndBunkersOnce)
     EXPECT_EQ(grids.groundThreat(pastRightEdge(bunker, centre, 160 + 48 + 48 + 8).x, centre.y), 0);
     EXPECT_EQ(grids.groundThreat(pastRightEdge(marine, Position(400, 400), 160 + 48).x, 400), shot);
 
-    const std::vector<int> before = grids.groundThreat.data;
+    const auto before = grids.groundThreat.data;
     grids.tracker->setObservedRange(WeaponTypes::Gauss_Rifle, grids);
     EXPECT_EQ(grids.groundThreat.data, before);
 }
