@@ -327,6 +327,7 @@ namespace host
                         {
                             out << "game " << index << ": " << map.name << ", seed " << seed << ", " << (race ? opponent : "no opponent")
                                 << ": winner " << winnerName(game, result) << " after " << result.frames << " frames; " << frameTimeText(times)
+                                << "; start-up " << millis(times.startMicros) << " ms"
                                 << (crashGuard.empty() ? "" : "; module crash guard: " + crashGuard) << "\n";
                             printScores(out, game, result);
                             continue;
@@ -340,6 +341,7 @@ namespace host
                         out << "winner: " << winnerName(game, result) << "\n";
                         out << "frames played: " << result.frames << "\n";
                         out << "module frame time: " << frameTimeText(times) << "\n";
+                        out << "module start-up: " << millis(times.startMicros) << " ms\n";
                         if (!crashGuard.empty()) out << "module crash guard: " << crashGuard << "\n";
                         printScores(out, game, result);
                     }

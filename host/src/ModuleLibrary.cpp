@@ -85,7 +85,9 @@ namespace host
         BWAPI::BroodwarPtr = view;
         inGame_ = true;
         frameTimes_ = FrameTimes{};
+        const auto start = std::chrono::steady_clock::now();
         module_->onStart();
+        frameTimes_.startMicros = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
     }
 
     void ModuleLibrary::runFrame()

@@ -6,6 +6,7 @@
 #include <BWAPI/Game.h>
 #include <BWEM/Map.h>
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <limits>
@@ -43,7 +44,24 @@ namespace
     int walkWidth() { return Map::width * 4; }
     int walkHeight() { return Map::height * 4; }
     bool walkOnMap(int x, int y) { return x >= 0 && y >= 0 && x < walkWidth() && y < walkHeight(); }
-    bool walkable(int x, int y) { return walkOnMap(x, y) && game().isWalkable(x, y); }
+
+    // The game's walkability of every walk tile, and whether all four walk tiles of each half tile
+    // are walkable, read from the game once per map: the analyses ask millions of times.
+    struct Walkable
+    {
+        int width = -1;
+        int height = -1;
+        std::vector<std::uint8_t> walkTiles;    // walk tile x + y x (4 x map width)
+        std::vector<std::uint8_t> wholeHalfTiles; // half tile x + y x (2 x map width)
+    } walkableCache;
+
+    const Walkable &walkableGrids()
+    {
+        if (walkableCache.width != Map::width || walkableCache.height != Map::height) Choke::readWalkability();
+        return walkableCache;
+    }
+
+    bool walkable(int x, int y) { return walkOnMap(x, y) && walkableGrids().walkTiles[std::size_t(x + y * walkWidth())]; }
     bool validPosition(BWAPI::Position p) { return p.x >= 0 && p.y >= 0 && p.x < Map::widthPixels && p.y < Map::heightPixels; }
 
     double fold(double a)
@@ -112,9 +130,56 @@ namespace
         return best;
     }
 
+    // A half-tile cell of the side-grid flood and the value it carries.
+    struct QueuedCell
+    {
+        int x, y;
+        int8_t v;
+    };
+
+    // The flood's double-ended queue in two growing arrays, which the flood over every cell of the
+    // map needs no allocation per block from: entries put at the front wait on a stack, entries
+    // put at the back in a line; the front is the stack's top while it has one.
+    class CellQueue
+    {
+    public:
+        bool empty() const { return front.empty() && head == back.size(); }
+        void push_front(QueuedCell cell) { front.push_back(cell); }
+        void push_back(QueuedCell cell) { back.push_back(cell); }
+        QueuedCell takeFront()
+        {
+            if (front.empty()) return back[head++];
+            const QueuedCell cell = front.back();
+            front.pop_back();
+            return cell;
+        }
+
+    private:
+        std::vector<QueuedCell> front, back;
+        std::size_t head = 0;
+    };
+
     BWAPI::Position midpoint(BWAPI::Position a, BWAPI::Position b) { return BWAPI::Position((a.x + b.x) / 2, (a.y + b.y) / 2); }
 
     double euclid(BWAPI::Position a, BWAPI::Position b) { return std::hypot(double(a.x - b.x), double(a.y - b.y)); }
+}
+
+void Choke::readWalkability()
+{
+    Walkable &cache = walkableCache;
+    cache.width = Map::width;
+    cache.height = Map::height;
+    const int w = walkWidth(), h = walkHeight();
+    cache.walkTiles.assign(std::size_t(w) * std::size_t(h), 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) cache.walkTiles[std::size_t(x + y * w)] = game().isWalkable(x, y);
+    const int hw = 2 * Map::width, hh = 2 * Map::height;
+    cache.wholeHalfTiles.assign(std::size_t(hw) * std::size_t(hh), 0);
+    auto at = [&](int x, int y) { return cache.walkTiles[std::size_t(x + y * w)] != 0; };
+    for (int y = 0; y < hh; ++y)
+        for (int x = 0; x < hw; ++x)
+            cache.wholeHalfTiles[std::size_t(x + y * hw)] =
+                at(2 * x, 2 * y) && at(2 * x + 1, 2 * y) && at(2 * x, 2 * y + 1) && at(2 * x + 1, 2 * y + 1);
 }
 
 Choke::Choke(const BWEM::ChokePoint *cp) : chokePoint(cp)
@@ -229,20 +294,27 @@ void Choke::analyse()
     WallSet a = collectWallCells(BWAPI::WalkPosition(e1.x / 8, e1.y / 8));
     WallSet b = collectWallCells(BWAPI::WalkPosition(e2.x / 8, e2.y / 8));
 
-    std::map<BWAPI::WalkPosition, long> bestA, bestB;
+    // Each wall cell's least squared distance to the other wall, by position in set order.
+    const std::vector<BWAPI::WalkPosition> cellsA(a.begin(), a.end()), cellsB(b.begin(), b.end());
+    std::vector<long> bestA(cellsA.size(), std::numeric_limits<long>::max()), bestB(cellsB.size(), std::numeric_limits<long>::max());
     long m = std::numeric_limits<long>::max();
-    for (const auto &p : a)
-        for (const auto &q : b)
+    for (std::size_t i = 0; i < cellsA.size(); ++i)
+        for (std::size_t j = 0; j < cellsB.size(); ++j)
         {
-            const long dx = p.x - q.x, dy = p.y - q.y, d = dx * dx + dy * dy;
-            auto ia = bestA.try_emplace(p, d).first;
-            ia->second = std::min(ia->second, d);
-            auto ib = bestB.try_emplace(q, d).first;
-            ib->second = std::min(ib->second, d);
+            const long dx = cellsA[i].x - cellsB[j].x, dy = cellsA[i].y - cellsB[j].y, d = dx * dx + dy * dy;
+            bestA[i] = std::min(bestA[i], d);
+            bestB[j] = std::min(bestB[j], d);
             m = std::min(m, d);
         }
-    std::erase_if(a, [&](const BWAPI::WalkPosition &p) { return bestA[p] > 2 * m; });
-    std::erase_if(b, [&](const BWAPI::WalkPosition &p) { return bestB[p] > 2 * m; });
+    // Only the cells close to the narrowest gap stay.
+    auto keepNear = [m](const std::vector<BWAPI::WalkPosition> &cells, const std::vector<long> &best) {
+        WallSet kept;
+        for (std::size_t i = 0; i < cells.size(); ++i)
+            if (best[i] <= 2 * m) kept.insert(kept.end(), cells[i]);
+        return kept;
+    };
+    a = keepNear(cellsA, bestA);
+    b = keepNear(cellsB, bestB);
     if (a.empty() || b.empty()) return;
 
     auto [a0, a1] = farthestPair(a);
@@ -277,26 +349,19 @@ void Choke::analyse()
     // Side grid: fences across both ends, then a flood from the centre outward.
     const int gw = 2 * Map::width, gh = 2 * Map::height;
     sideGrid.assign(size_t(gw) * size_t(gh), 0);
-    std::vector<bool> visited(sideGrid.size(), false);
-    std::deque<int> q0, q1;
-    std::deque<int8_t> v0, v1;   // values travel with their cells
-    auto fullyWalkable = [&](int c) {
-        const int cx = c % gw, cy = c / gw;
-        return walkable(2 * cx, 2 * cy) && walkable(2 * cx + 1, 2 * cy) && walkable(2 * cx, 2 * cy + 1) &&
-               walkable(2 * cx + 1, 2 * cy + 1);
-    };
-    auto addTile = [&](int c) { chokeTiles.insert(BWAPI::TilePosition((c % gw) / 2, (c / gw) / 2)); };
+    std::vector<std::uint8_t> visited(sideGrid.size(), 0);
+    CellQueue q0, q1;
+    const std::vector<std::uint8_t> &wholeHalfTiles = walkableGrids().wholeHalfTiles;
+    auto fullyWalkable = [&](int c) { return wholeHalfTiles[std::size_t(c)] != 0; };
+    auto addTile = [&](int x, int y) { chokeTiles.insert(BWAPI::TilePosition(x / 2, y / 2)); };
     auto markCell = [&](BWAPI::Position p, int8_t v) {
         if (!validPosition(p)) return;
-        const int c = p.x / 16 + (p.y / 16) * gw;
+        const int x = p.x / 16, y = p.y / 16, c = x + y * gw;
         sideGrid[size_t(c)] = v;
         if (visited[size_t(c)]) return;
-        visited[size_t(c)] = true;
-        if (fullyWalkable(c))
-            q0.push_back(c), v0.push_back(v);
-        else
-            q1.push_back(c), v1.push_back(v);
-        addTile(c);
+        visited[size_t(c)] = 1;
+        (fullyWalkable(c) ? q0 : q1).push_back({x, y, v});
+        addTile(x, y);
     };
     auto markLine = [&](BWAPI::Position from, BWAPI::Position to, int8_t v) {
         markCell(from, v);
@@ -315,39 +380,32 @@ void Choke::analyse()
 
     if (validPosition(centre))
     {
-        const int c = centre.x / 16 + (centre.y / 16) * gw;
-        if (!visited[size_t(c)]) q0.push_front(c), v0.push_front(0);
+        const int x = centre.x / 16, y = centre.y / 16;
+        if (!visited[size_t(x + y * gw)]) q0.push_front({x, y, 0});
     }
 
-    static constexpr int ndx[4] = {1, -1, 0, 0}, ndy[4] = {0, 0, 1, -1};
     while (!q0.empty() || !q1.empty())
     {
-        int c;
-        int8_t v;
-        if (!q0.empty())
-            c = q0.front(), v = v0.front(), q0.pop_front(), v0.pop_front();
-        else
-            c = q1.front(), v = v1.front(), q1.pop_front(), v1.pop_front();
-        const int cx = c % gw, cy = c / gw;
-        for (int i = 0; i < 4; ++i)
-        {
-            const int nx = cx + ndx[i], ny = cy + ndy[i];
-            if (nx < 0 || ny < 0 || nx >= gw || ny >= gh) continue;
-            const int n = nx + ny * gw;
-            if (visited[size_t(n)]) continue;
+        const QueuedCell cell = (q0.empty() ? q1 : q0).takeFront();
+        const int c = cell.x + cell.y * gw;
+        const int8_t v = cell.v;
+        const bool cellWhole = fullyWalkable(c);
+        const bool cellInside = sideGrid[size_t(c)] == 0;
+        auto visit = [&](int nx, int ny, int n) {
+            if (visited[size_t(n)]) return;
             sideGrid[size_t(n)] = v;
-            visited[size_t(n)] = true;
+            visited[size_t(n)] = 1;
             if (v != 0)
-            {
-                if (fullyWalkable(c) && fullyWalkable(n))
-                    q0.push_back(n), v0.push_back(v);
-                else
-                    q1.push_back(n), v1.push_back(v);
-            }
+                (cellWhole && fullyWalkable(n) ? q0 : q1).push_back({nx, ny, v});
             else if (fullyWalkable(n))
-                q0.push_front(n), v0.push_front(0);
-            if (sideGrid[size_t(c)] == 0) addTile(n);
-        }
+                q0.push_front({nx, ny, 0});
+            if (cellInside) addTile(nx, ny);
+        };
+        // Neighbours (+1, 0), (-1, 0), (0, +1), (0, -1), those on the half-tile map.
+        if (cell.x + 1 < gw) visit(cell.x + 1, cell.y, c + 1);
+        if (cell.x > 0) visit(cell.x - 1, cell.y, c - 1);
+        if (cell.y + 1 < gh) visit(cell.x, cell.y + 1, c + gw);
+        if (cell.y > 0) visit(cell.x, cell.y - 1, c - gw);
     }
     markLine(p1, p2, 0);
     markLine(p3, p4, 0);
@@ -381,7 +439,16 @@ void Choke::analyseRamp()
                 (heightAt(x + 1, y) == low || heightAt(x, y + 1) == low || heightAt(x - 1, y) == low || heightAt(x, y - 1) == low))
                 lowTiles.insert(BWAPI::TilePosition(x, y));
 
-    unsigned best = std::numeric_limits<unsigned>::max();
+    // The candidate nearest the centre (the first in scan order among equals) that is a ramp
+    // centre wins. The cheap conditions are checked first; the costly ramp-centre test then runs
+    // from the nearest candidate outward and stops at the first that passes.
+    struct Candidate
+    {
+        unsigned distance;
+        int order;
+        int x, y;
+    };
+    std::vector<Candidate> candidates;
     for (int i = -64; i <= 64; ++i)
         for (int j = -64; j <= 64; ++j)
         {
@@ -394,9 +461,14 @@ void Choke::analyseRamp()
             for (const auto &a : around)
                 if (validPosition(a) && lowTiles.count(BWAPI::TilePosition(a.x / 32, a.y / 32))) nextToLow = true;
             if (!nextToLow) continue;
-            const unsigned d = Geo::approxDistance(i, j);
-            if (d >= best || !isRampCentre(x, y)) continue;
-            best = d;
-            highGroundTile = BWAPI::TilePosition(x / 32, y / 32);
+            candidates.push_back({Geo::approxDistance(i, j), int(candidates.size()), x, y});
+        }
+    std::sort(candidates.begin(), candidates.end(),
+              [](const Candidate &a, const Candidate &b) { return a.distance != b.distance ? a.distance < b.distance : a.order < b.order; });
+    for (const Candidate &c : candidates)
+        if (isRampCentre(c.x, c.y))
+        {
+            highGroundTile = BWAPI::TilePosition(c.x / 32, c.y / 32);
+            return;
         }
 }

@@ -50,6 +50,10 @@ public:
 
     explicit Choke(const BWEM::ChokePoint *chokePoint);
 
+    // Reads the game's walkability for the analyses of this map's chokes; the map model calls it
+    // at the start of a game, before it creates the chokes.
+    static void readWalkability();
+
     void analyse();
     void analyseRamp();
 

@@ -283,6 +283,7 @@ namespace Map
         buildMineralBorder();
         Walkability::initialize();
 
+        Choke::readWalkability();
         for (const BWEM::Area &area : terrain.Areas())
             for (const BWEM::ChokePoint *cp : area.ChokePoints())
                 if (!chokes.count(cp))

@@ -20,6 +20,14 @@ namespace
     constexpr int maxCost = NavGrid::unreached - 1;
 
     bool gridSet(const std::vector<bool> &grid, int index) { return std::size_t(index) < grid.size() && grid[std::size_t(index)]; }
+
+    // The direction code of the step from one node to a neighbouring one.
+    int directionBetween(const NavGrid::GridNode &from, const NavGrid::GridNode &to)
+    {
+        // Indexed by (x step + 1) x 3 + (y step + 1).
+        constexpr int byStep[9] = {5, 0, 1, 4, -1, 6, 7, 2, 3};
+        return byStep[(to.ix - from.ix + 1) * 3 + (to.iy - from.iy + 1)];
+    }
 }
 
 NavGrid::NavGrid(int x, int y, int w, int h)
@@ -37,22 +45,108 @@ NavGrid::NavGrid(int x, int y, int w, int h)
         }
 
     singleTile = !(w >= 0 && w < width && h >= 0 && h < height);
+    std::vector<BWAPI::TilePosition> seeds;
     if (singleTile)
-        seed(x, y);
+        seeds.emplace_back(x, y);
     else
     {
         for (int i = -1; i <= w; ++i)
         {
-            seed(x + i, y - 1);
-            seed(x + i, y + h);
+            seeds.emplace_back(x + i, y - 1);
+            seeds.emplace_back(x + i, y + h);
         }
         for (int i = 0; i < h; ++i)
         {
-            seed(x - 1, y + i);
-            seed(x + w, y + i);
+            seeds.emplace_back(x - 1, y + i);
+            seeds.emplace_back(x + w, y + i);
         }
     }
-    update();
+    searchFromSeeds(seeds);
+}
+
+// The first search of a grid is the same search as update() runs, entry for entry, but over
+// compact per-tile arrays (costs, steps, passability) that stay in the processor's cache; the
+// nodes are written once at the end. In a first search every link is new, so the child flags are
+// simply those of the final links.
+void NavGrid::searchFromSeeds(const std::vector<BWAPI::TilePosition> &seeds)
+{
+    const std::size_t count = nodes.size();
+    std::vector<std::uint16_t> cost(count, unreached);
+    std::vector<std::int8_t> stepIn(count, -1); // direction of the step from the node's next to it
+    std::vector<std::uint8_t> walkable(count), open(count);
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        walkable[i] = gridSet(Walkability::walkable, int(i));
+        open[i] = walkable[i] && !gridSet(Map::myMiningAreaTiles, int(i));
+    }
+    const MapSpecificOverride *override = Map::mapSpecificOverride.get();
+    auto cornerOk = [&](int x, int y) {
+        return walkable[std::size_t(x + y * width)] || (override && override->canCutCorner(x, y));
+    };
+    auto pushBoth = [&](std::uint32_t index) {
+        push({std::uint32_t(cost[index]) + straightCost, index * 2});
+        push({std::uint32_t(cost[index]) + diagonalCost, index * 2 + 1});
+    };
+
+    for (const BWAPI::TilePosition &t : seeds)
+    {
+        if (t.x < 0 || t.y < 0 || t.x >= width || t.y >= height) continue;
+        const std::uint32_t index = std::uint32_t(t.x + t.y * width);
+        cost[index] = 0;
+        stepIn[index] = -1;
+        pushBoth(index);
+    }
+
+    const int w = width;
+    while (!queue.empty())
+    {
+        const Entry e = pop();
+        const std::uint32_t from = e.slot >> 1;
+        if (cost[from] == unreached || !open[from]) continue;
+        const int px = int(from) % w, py = int(from) / w;
+        // The neighbours in direction order, those on the map: 0, 2, 4, 6 straight, 1, 3, 5, 7 diagonal.
+        if (!e.diagonal())
+        {
+            const int c = std::min(int(cost[from]) + straightCost, maxCost);
+            auto straight = [&](std::uint32_t to, int d) {
+                if (c >= cost[to]) return;
+                cost[to] = std::uint16_t(c);
+                stepIn[to] = std::int8_t(d);
+                if (open[to]) pushBoth(to);
+            };
+            if (px > 0) straight(from - 1, 0);
+            if (px + 1 < w) straight(from + 1, 2);
+            if (py > 0) straight(from - std::uint32_t(w), 4);
+            if (py + 1 < height) straight(from + std::uint32_t(w), 6);
+        }
+        else
+        {
+            const int c = std::min(int(cost[from]) + diagonalCost, maxCost);
+            auto diagonal = [&](int sx, int sy, int d) {
+                const std::uint32_t to = std::uint32_t(int(from) + sx + sy * w);
+                if (c >= cost[to]) return;
+                if (walkable[to] && (!cornerOk(px + sx, py) || !cornerOk(px, py + sy))) return;
+                cost[to] = std::uint16_t(c);
+                stepIn[to] = std::int8_t(d);
+                if (open[to]) pushBoth(to);
+            };
+            if (px > 0 && py + 1 < height) diagonal(-1, 1, 1);
+            if (px + 1 < w && py + 1 < height) diagonal(1, 1, 3);
+            if (px > 0 && py > 0) diagonal(-1, -1, 5);
+            if (px + 1 < w && py > 0) diagonal(1, -1, 7);
+        }
+    }
+
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        GridNode &n = nodes[i];
+        n.cost = cost[i];
+        if (stepIn[i] < 0) continue;
+        const int d = stepIn[i];
+        GridNode &next = nodes[std::size_t(n.ix - dx[d] + (n.iy - dy[d]) * width)];
+        n.next = &next;
+        next.childFlags |= std::uint8_t(1u << d);
+    }
 }
 
 NavGrid::GridNode *NavGrid::nodeAt(int x, int y)
@@ -63,6 +157,24 @@ NavGrid::GridNode *NavGrid::nodeAt(int x, int y)
 
 const NavGrid::GridNode *NavGrid::nodeAt(int x, int y) const { return const_cast<NavGrid *>(this)->nodeAt(x, y); }
 
+NavGrid NavGrid::duplicate() const
+{
+    NavGrid copy;
+    copy.targetX = targetX;
+    copy.targetY = targetY;
+    copy.nodes = nodes;
+    for (GridNode &node : copy.nodes)
+        if (node.next) node.next = copy.nodes.data() + (node.next - nodes.data());
+    copy.width = width;
+    copy.height = height;
+    copy.rectW = rectW;
+    copy.rectH = rectH;
+    copy.singleTile = singleTile;
+    copy.queue = queue;
+    copy.pending = pending;
+    return copy;
+}
+
 bool NavGrid::isSeed(int x, int y) const
 {
     if (singleTile) return x == targetX && y == targetY;
@@ -71,16 +183,7 @@ bool NavGrid::isSeed(int x, int y) const
     return inRing && !inRect;
 }
 
-void NavGrid::seed(int x, int y)
-{
-    GridNode *n = nodeAt(x, y);
-    if (!n) return;
-    n->cost = 0;
-    n->next = nullptr;
-    pushEntries(n);
-}
-
-bool NavGrid::passable(const GridNode &node) const
+inline bool NavGrid::passable(const GridNode &node) const
 {
     const int index = node.ix + node.iy * width;
     return gridSet(Walkability::walkable, index) && !gridSet(Map::myMiningAreaTiles, index);
@@ -88,63 +191,70 @@ bool NavGrid::passable(const GridNode &node) const
 
 void NavGrid::pushEntries(GridNode *node)
 {
-    push({false, node, std::uint32_t(node->cost) + straightCost});
-    push({true, node, std::uint32_t(node->cost) + diagonalCost});
+    const std::uint32_t slot = indexOf(node) * 2;
+    push({std::uint32_t(node->cost) + straightCost, slot});
+    push({std::uint32_t(node->cost) + diagonalCost, slot + 1});
 }
 
+// Binary heap moves that carry the moving entry in a hole instead of swapping it at every level;
+// the entries end where the swapping sift would put them.
 void NavGrid::push(Entry entry)
 {
+    std::size_t i = queue.size();
     queue.push_back(entry);
-    std::size_t i = queue.size() - 1;
+    Entry *heap = queue.data();
     while (i > 0)
     {
         const std::size_t parent = (i - 1) / 2;
-        if (queue[parent].key <= queue[i].key) break;
-        std::swap(queue[parent], queue[i]);
+        if (heap[parent].key <= entry.key) break;
+        heap[i] = heap[parent];
         i = parent;
     }
+    heap[i] = entry;
 }
 
 NavGrid::Entry NavGrid::pop()
 {
-    const Entry top = queue.front();
-    queue.front() = queue.back();
-    queue.pop_back();
+    Entry *heap = queue.data();
+    const Entry top = heap[0];
+    // The last entry moves into the root's hole and sinks; it leaves the vector at the end.
+    const std::size_t size = queue.size() - 1;
+    const Entry last = heap[size];
     std::size_t i = 0;
-    const std::size_t size = queue.size();
     while (true)
     {
         const std::size_t left = 2 * i + 1, right = left + 1;
         if (left >= size) break;
-        std::size_t child = left;
-        if (right < size && queue[left].key >= queue[right].key) child = right;
-        if (queue[i].key <= queue[child].key) break;
-        std::swap(queue[i], queue[child]);
+        // The right child exists or is the moving entry itself: reading it is safe either way.
+        const std::size_t child = left + std::size_t((right < size) & (heap[left].key >= heap[right].key));
+        if (last.key <= heap[child].key) break;
+        heap[i] = heap[child];
         i = child;
     }
+    heap[i] = last;
+    queue.pop_back();
     return top;
 }
 
-void NavGrid::relax(GridNode *p, int d)
+inline void NavGrid::relax(GridNode *p, int d)
 {
-    GridNode *n = nodeAt(p->ix + dx[d], p->iy + dy[d]);
-    if (!n) return;
+    const int nx = p->ix + dx[d], ny = p->iy + dy[d];
+    if (nx < 0 || ny < 0 || nx >= width || ny >= height) return;
+    GridNode *n = &nodes[std::size_t(nx + ny * width)];
     const bool diagonal = d & 1;
     const int c = std::min(int(p->cost) + (diagonal ? diagonalCost : straightCost), maxCost);
     if (c >= n->cost) return;
-    if (diagonal && Walkability::isWalkable(n->ix, n->iy))
+    if (diagonal && Walkability::isWalkable(nx, ny))
     {
         auto cornerOk = [](int x, int y) {
             return Walkability::isWalkable(x, y) || (Map::mapSpecificOverride && Map::mapSpecificOverride->canCutCorner(x, y));
         };
-        if (!cornerOk(n->ix, p->iy) || !cornerOk(p->ix, n->iy)) return;
+        if (!cornerOk(nx, p->iy) || !cornerOk(p->ix, ny)) return;
     }
     n->cost = std::uint16_t(c);
     if (n->next != p)
     {
-        if (GridNode *old = n->next)
-            for (int back = 0; back < 8; ++back)
-                if (nodeAt(old->ix + dx[back], old->iy + dy[back]) == n) old->childFlags &= std::uint8_t(~(1u << back));
+        if (GridNode *old = n->next) old->childFlags &= std::uint8_t(~(1u << directionBetween(*old, *n)));
         n->next = p;
         p->childFlags |= std::uint8_t(1u << d);
     }
@@ -157,9 +267,9 @@ void NavGrid::update()
     while (!queue.empty())
     {
         const Entry e = pop();
-        GridNode *node = e.node;
+        GridNode *node = e.node(nodes);
         if (node->cost == unreached || !passable(*node)) continue;
-        for (int d : e.diagonal ? diagonalDirections : straightDirections) relax(node, d);
+        for (int d : e.diagonal() ? diagonalDirections : straightDirections) relax(node, d);
     }
 }
 

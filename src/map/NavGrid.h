@@ -35,6 +35,11 @@ public:
     NavGrid(const NavGrid &) = delete;
     NavGrid &operator=(const NavGrid &) = delete;
 
+    // A grid equal to this one, node for node, whose `next` links lead into its own nodes: what
+    // building another grid with the same arguments from the same map would give, without the
+    // search. Pending tiles and queued expansions are copied too.
+    NavGrid duplicate() const;
+
     // Repairs what pending changes invalidated and runs the queue dry. Call before reading costs.
     void update();
     void onTilesBlocked(int x, int y, int w, int h);
@@ -53,18 +58,25 @@ public:
     std::vector<GridNode> nodes; // index x + map width x y; never resized after construction
 
 private:
+    NavGrid() = default;
+
+    // A pending expansion, 8 bytes so that the heap stays compact: the node's index and whether
+    // its straight or its diagonal neighbours are to be relaxed.
     struct Entry
     {
-        bool diagonal;
-        GridNode *node;
         std::uint32_t key; // wider than the costs so long routes cannot wrap
+        std::uint32_t slot; // node index x 2, + 1 for the diagonal neighbours
+
+        GridNode *node(std::vector<GridNode> &nodes) const { return &nodes[slot >> 1]; }
+        bool diagonal() const { return slot & 1; }
     };
 
-    void seed(int x, int y);
+    void searchFromSeeds(const std::vector<BWAPI::TilePosition> &seeds);
     void pushEntries(GridNode *node);
     void push(Entry entry);
     Entry pop();
     void relax(GridNode *from, int direction);
+    std::uint32_t indexOf(const GridNode *node) const { return std::uint32_t(node - nodes.data()); }
     void invalidate();
     bool passable(const GridNode &node) const;
     bool isSeed(int x, int y) const;

@@ -74,7 +74,10 @@ namespace PathFinding
     {
         const std::pair<int, int> key(x, y);
         if (navGrids.count(key)) return;
-        navGrids.emplace(key, NavGridPair(NavGrid(x, y, w, h), NavGrid(x, y, w, h)));
+        // Both grids would come out of the same search alike: the second is a copy of the first.
+        NavGrid first(x, y, w, h);
+        NavGrid second = first.duplicate();
+        navGrids.emplace(key, NavGridPair(std::move(first), std::move(second)));
     }
 
     void onTilesBlocked(BWAPI::UnitType type, int tileX, int tileY)

@@ -1,6 +1,8 @@
 #include "shell/Geo.h"
 
+#include <array>
 #include <cmath>
+#include <cstdlib>
 #include <numbers>
 
 namespace Geo
@@ -10,6 +12,13 @@ namespace Geo
     void buildOffsetTable()
     {
         constexpr int maxDistance = 256;
+        constexpr int side = maxDistance + 1;
+
+        // The distance depends only on |dx| and |dy|: one quadrant's distances serve all four.
+        std::vector<unsigned> quadrant(std::size_t(side) * side);
+        for (int ax = 0; ax <= maxDistance; ++ax)
+            for (int ay = 0; ay <= maxDistance; ++ay) quadrant[std::size_t(ax * side + ay)] = approxDistance(ax, ay);
+        auto distance = [&](int dx, int dy) { return quadrant[std::size_t(std::abs(dx) * side + std::abs(dy))]; };
 
         // Counting sort by distance; walking dx, then dy, in ascending order keeps each distance's
         // entries ordered by dx, then dy.
@@ -17,7 +26,7 @@ namespace Geo
         for (int dx = -maxDistance; dx <= maxDistance; ++dx)
             for (int dy = -maxDistance; dy <= maxDistance; ++dy)
             {
-                const unsigned d = approxDistance(dx, dy);
+                const unsigned d = distance(dx, dy);
                 if (d <= maxDistance) ++bucketStart[d + 1];
             }
         for (int d = 1; d <= maxDistance + 1; ++d) bucketStart[d] += bucketStart[d - 1];
@@ -26,7 +35,7 @@ namespace Geo
         for (int dx = -maxDistance; dx <= maxDistance; ++dx)
             for (int dy = -maxDistance; dy <= maxDistance; ++dy)
             {
-                const unsigned d = approxDistance(dx, dy);
+                const unsigned d = distance(dx, dy);
                 if (d <= maxDistance) offsetTable[bucketStart[d]++] = Offset{int(d), dx, dy};
             }
     }

@@ -2,43 +2,78 @@
 
 #include "shell/Geo.h"
 
+#include <algorithm>
 #include <map>
-#include <set>
-#include <utility>
 
 namespace
 {
-    using Offsets = std::vector<std::pair<int, int>>;
+    using Offsets = RangeGrid::Offsets;
 
-    // Walk-tile offsets reached by a type's footprint at a range; they depend only on type and
-    // range, so they are kept for the whole process.
-    const Offsets &offsetsFor(BWAPI::UnitType type, int range)
+    std::map<std::pair<int, int>, Offsets> &offsetCache()
     {
         static std::map<std::pair<int, int>, Offsets> cache;
-        const auto key = std::make_pair(int(type), range);
-        if (auto it = cache.find(key); it != cache.end()) return it->second;
+        return cache;
+    }
 
+    // Whether some pixel of the block [i0, i1] x [j0, j1] lies within `range` of the type's
+    // footprint centred at (0, 0). The pixel closest to the footprint settles most blocks at once:
+    // approximate distance is never below 59/64 of the larger gap, so a block whose nearest gaps are
+    // beyond that bound holds no pixel in range; only the blocks on the boundary test every pixel.
+    bool blockReached(BWAPI::UnitType type, const Geo::UnitDimensions &d, int range, int i0, int i1, int j0, int j1)
+    {
+        auto gap = [](int from, int to, int low, int high) { return std::max({0, low - to, from - high - 1}); };
+        const int gapX = gap(i0, i1, -d.left, d.right);
+        const int gapY = gap(j0, j1, -d.up, d.down);
+        if (int(Geo::approxDistance(gapX, gapY)) <= range) return true;
+        if (59 * std::max(gapX, gapY) > 64 * range) return false;
+        for (int i = i0; i <= i1; ++i)
+            for (int j = j0; j <= j1; ++j)
+                if (Geo::edgeToPointDistance(type, 0, 0, i, j) <= range) return true;
+        return false;
+    }
+
+    // Every pixel offset (i, j) of the reach box within range of the footprint puts the walk tile
+    // (i >> 3, j >> 3) in the set; the box is walked one walk tile of pixels at a time.
+    Offsets computeOffsets(BWAPI::UnitType type, int range)
+    {
         const Geo::UnitDimensions &d = Geo::dimensions(type);
-        std::set<std::pair<int, int>> found;
-        for (int i = -(d.left + range); i <= d.right + range; ++i)
-            for (int j = -(d.up + range); j <= d.down + range; ++j)
-                if (Geo::edgeToPointDistance(type, 0, 0, i, j) <= range) found.emplace(i >> 3, j >> 3);
-        return cache.emplace(key, Offsets(found.begin(), found.end())).first->second;
+        const int iLow = -(d.left + range), iHigh = d.right + range;
+        const int jLow = -(d.up + range), jHigh = d.down + range;
+        Offsets offsets;
+        if (iLow > iHigh || jLow > jHigh) return offsets;
+        for (int ox = iLow >> 3; ox <= iHigh >> 3; ++ox)
+            for (int oy = jLow >> 3; oy <= jHigh >> 3; ++oy)
+            {
+                const int i0 = std::max(ox * 8, iLow), i1 = std::min(ox * 8 + 7, iHigh);
+                const int j0 = std::max(oy * 8, jLow), j1 = std::min(oy * 8 + 7, jHigh);
+                if (blockReached(type, d, range, i0, i1, j0, j1)) offsets.emplace_back(ox, oy);
+            }
+        return offsets;
     }
 }
+
+const Offsets &RangeGrid::footprintOffsets(BWAPI::UnitType type, int range)
+{
+    auto &cache = offsetCache();
+    const auto key = std::make_pair(int(type), range);
+    if (auto it = cache.find(key); it != cache.end()) return it->second;
+    return cache.emplace(key, computeOffsets(type, range)).first->second;
+}
+
+void RangeGrid::forgetFootprintOffsets() { offsetCache().clear(); }
 
 void RangeGrid::resize(int mapWidthTiles, int mapHeightTiles)
 {
     width = mapWidthTiles * 4;
     height = mapHeightTiles * 4;
-    data.assign(std::size_t(width) * std::size_t(height), 0);
+    data = decltype(data)(std::size_t(width) * std::size_t(height));
 }
 
 void RangeGrid::add(BWAPI::UnitType type, int range, int delta, int x, int y)
 {
     const int cx = x >> 3;
     const int cy = y >> 3;
-    for (const auto &[ox, oy] : offsetsFor(type, range))
+    for (const auto &[ox, oy] : footprintOffsets(type, range))
     {
         const int wx = cx + ox;
         const int wy = cy + oy;
@@ -46,4 +81,3 @@ void RangeGrid::add(BWAPI::UnitType type, int range, int delta, int x, int y)
         data[std::size_t(wx * height + wy)] += delta;
     }
 }
-

@@ -2,14 +2,48 @@
 
 #include <BWAPI/UnitType.h>
 
+#include <cstdlib>
+#include <new>
+#include <utility>
 #include <vector>
+
+// Storage that is zero without being written: memory fresh from the system comes zeroed, so a
+// map-sized grid costs nothing when it is made (often in the middle of a frame, on a player's
+// first unit) and its pages are filled in as its cells are used. New elements are left as the
+// allocation gives them, so storage is only ever made at its full size.
+template <class T>
+struct ZeroedAllocator
+{
+    using value_type = T;
+    ZeroedAllocator() = default;
+    template <class U>
+    ZeroedAllocator(const ZeroedAllocator<U> &)
+    {
+    }
+    T *allocate(std::size_t n)
+    {
+        if (void *p = std::calloc(n, sizeof(T))) return static_cast<T *>(p);
+        throw std::bad_alloc();
+    }
+    void deallocate(T *p, std::size_t) { std::free(p); }
+    template <class U>
+    void construct(U *) noexcept
+    {
+    }
+    template <class U, class... Args>
+    void construct(U *p, Args &&...args)
+    {
+        ::new (static_cast<void *>(p)) U(std::forward<Args>(args)...);
+    }
+    bool operator==(const ZeroedAllocator &) const { return true; }
+};
 
 // One signed value per walk tile of the map, column-major: walk tile (x, y) is at x x height + y.
 struct RangeGrid
 {
     int width = 0;  // map width in walk tiles
     int height = 0; // map height in walk tiles
-    std::vector<int> data;
+    std::vector<int, ZeroedAllocator<int>> data;
 
     void resize(int mapWidthTiles, int mapHeightTiles);
     // Adds delta to every walk tile holding a pixel within `range` of the footprint of `type`
@@ -19,4 +53,11 @@ struct RangeGrid
     int atWalk(int walkX, int walkY) const { return data[std::size_t(walkX * height + walkY)]; }
     // The value at a pixel inside the map.
     int operator()(int x, int y) const { return atWalk(x >> 3, y >> 3); }
+
+    // The walk-tile offsets (dx, dy), ordered by dx then dy, that `add` touches around the centre's
+    // walk tile. They depend only on type and range and are kept for the whole process.
+    using Offsets = std::vector<std::pair<int, int>>;
+    static const Offsets &footprintOffsets(BWAPI::UnitType type, int range);
+    // Drops the kept offsets, so that a benchmark can measure their first use again.
+    static void forgetFootprintOffsets();
 };

@@ -40,6 +40,7 @@ TEST(CommandLine, PlaysAGameAndPrintsTheSummary)
     EXPECT_NE(r.out.find("frames played: 5\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("module frame time: mean "), std::string::npos) << r.out;
     EXPECT_NE(r.out.find(" ms, max "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\nmodule start-up: "), std::string::npos) << r.out;
     EXPECT_TRUE(std::filesystem::is_directory(work.path() / "bwapi-data" / "write"));
 
     const HostRun alone = run({"--map", "crossroads", "--frames", "2", "--enemy-race", "none", "--workdir", work.path().string()});
@@ -166,5 +167,10 @@ TEST(CommandLine, BatchPrintsOneLinePerGameAndASummary)
     EXPECT_EQ(games[0].rfind("game 1: Ridgeway, seed 5, passive: winner none (draw) after 300 frames; mean ", 0), 0u) << games[0];
     EXPECT_EQ(games[3].rfind("game 4: Ridgeway, seed 6, terran-rush: ", 0), 0u) << games[3];
     EXPECT_EQ(games[7].rfind("game 8: Crossroads, seed 6, terran-rush: ", 0), 0u) << games[7];
+    for (const std::string &game : games)
+    {
+        EXPECT_NE(game.find("; start-up "), std::string::npos) << game;
+        EXPECT_EQ(game.compare(game.size() - 3, 3, " ms"), 0) << game;
+    }
     EXPECT_EQ(summary.rfind("summary: 8 games, module won 0, lost 0, drawn 8; module frame time mean ", 0), 0u) << summary;
 }

@@ -53,6 +53,7 @@ TEST(ModuleLibrary, DrivesTheModuleThroughTwoGamesInOrder)
         EXPECT_EQ(library.playGame(first, 0, 3), 3);
         EXPECT_EQ(library.frameTimes().frames, 3);
         EXPECT_GE(library.frameTimes().maxMicros, library.frameTimes().meanMicros());
+        EXPECT_GT(library.frameTimes().startMicros, 0.0) << "onStart is timed";
         firstGameCommands = first.commands();
         EXPECT_EQ(BWAPI::BroodwarPtr, before) << "restored after the game";
 

@@ -126,3 +126,38 @@ TEST(Choke, UnwalkableMiddleMovesCentre)
     ASSERT_FALSE(Map::chokes.empty());
     for (const auto &[cp, choke] : Map::chokes) EXPECT_TRUE(walkableAt(choke->centre)) << choke->centre;
 }
+
+// The analysis reads the walkability of the game it is in, even after a game on another map of
+// the same size.
+TEST(Choke, AnalysisReadsEachGamesOwnTerrain)
+{
+    struct Analysis
+    {
+        int width;
+        BWAPI::Position end1, end2, centre;
+        std::vector<int8_t> sideGrid;
+        std::set<BWAPI::TilePosition> chokeTiles;
+        bool operator==(const Analysis &) const = default;
+    };
+    auto analyse = [](host::MapData map) {
+        MapTest::GameFixture fixture(std::move(map));
+        fixture.initializeMap();
+        const Choke *choke = onlyChoke();
+        return choke ? Analysis{choke->width, choke->end1, choke->end2, choke->centre, choke->sideGrid, choke->chokeTiles} : Analysis{};
+    };
+    // A game on a map of another size comes first, so that neither analysis below could be
+    // answered from a reading of the other's terrain.
+    auto otherSize = [] {
+        MapBuilder b(40, 20);
+        b.room(1, 1, 14, 18).room(25, 1, 14, 18).corridor({15, 10}, {24, 10}, 2).startLocation({4, 8}).startLocation({30, 8});
+        MapTest::GameFixture fixture(b.build());
+        fixture.initializeMap();
+    };
+    otherSize();
+    const Analysis wide = analyse(twoRooms(3));
+    ASSERT_FALSE(wide.sideGrid.empty());
+    otherSize();
+    const Analysis narrow = analyse(twoRooms(1));
+    EXPECT_NE(narrow.width, wide.width);
+    EXPECT_TRUE(analyse(twoRooms(3)) == wide);
+}

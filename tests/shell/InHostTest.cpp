@@ -428,11 +428,9 @@ TEST(InHost, TheReportOfASingleGameNamesTheGuardOnlyWhenItFired)
     TempWorkDir dir;
     const HostRun run = runHostWithFault(dir, "Opponent::onGameEnd=memory", {"--map", "Ridgeway", "--frames", "50"});
     ASSERT_EQ(run.status, 0) << run.err;
-    const std::size_t times = run.out.find("frames played: 50\nmodule frame time: ");
-    ASSERT_NE(times, std::string::npos) << run.out;
-    // The guard's line comes right after the frame time; the players' score lines follow it.
-    const std::size_t next = run.out.find('\n', times + 18) + 1;
-    EXPECT_EQ(run.out.substr(next, run.out.find('\n', next) + 1 - next), "module crash guard: SEH exception 0xc0000005 at frame 50 (hit #1)\n")
-        << run.out;
+    ASSERT_NE(run.out.find("frames played: 50\nmodule frame time: "), std::string::npos) << run.out;
+    // One guard line in the report, and only this one.
+    EXPECT_NE(run.out.find("\nmodule crash guard: SEH exception 0xc0000005 at frame 50 (hit #1)\n"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("crash guard"), run.out.rfind("crash guard")) << run.out;
     EXPECT_EQ(guardLines(), std::vector<std::string>{guardLine("c0000005", 50, 1)});
 }

@@ -1,9 +1,11 @@
 #include "UnitsTestSupport.h"
 
+#include "host/MapBuilder.h"
 #include "shell/Geo.h"
 #include "units/Players.h"
 #include "units/UpgradeTracker.h"
 
+#include <BWAPI/Game.h>
 #include <BWAPI/Player.h>
 #include <BWAPI/Unit.h>
 
@@ -53,6 +55,40 @@ TEST_F(PlayersTest, DamageByTypeSizeAndArmour)
     EXPECT_EQ(Players::damage(self(), enemy(), UnitTypes::Protoss_Zealot, UnitTypes::Zerg_Zergling), 2 * (9 - 2));
     game->player(1).upgradeLevels[UpgradeTypes::Chitinous_Plating] = 1;
     EXPECT_EQ(Players::armor(enemy(), UnitTypes::Zerg_Ultralisk), UnitTypes::Zerg_Ultralisk.armor() + 2 + 2);
+}
+
+TEST_F(PlayersTest, EveryGameStartsWithEmptyMapSizedGridsForEveryPlayer)
+{
+    auto sized = [](const PlayerGrids &grids, int width, int height) {
+        for (const RangeGrid *grid : {&grids.groundOccupancy, &grids.groundThreat, &grids.staticGroundThreat, &grids.airThreat,
+                                      &grids.detection, &grids.siegeTankVicinity})
+            if (grid->width != width * 4 || grid->height != height * 4 || grid->data.size() != std::size_t(width * height * 16))
+                return false;
+        return true;
+    };
+    track(create(0, UnitTypes::Protoss_Photon_Cannon, centre));
+    track(create(1, UnitTypes::Zerg_Spore_Colony, centre));
+    ASSERT_FALSE(gridsAreEmpty(ourGrids()));
+    ASSERT_FALSE(gridsAreEmpty(enemyGrids()));
+
+    // A game on a map of another size, in the same process.
+    host::HostGame other(host::MapBuilder(48, 32).room(0, 0, 48, 32).startLocation({4, 4}).startLocation({40, 24}).build(),
+                         {{"Us", Races::Protoss, 0}, {"Them", Races::Terran, 1}});
+    BroodwarPtr = other.view(0);
+    Players::reset();
+    const std::pair<const char *, Player> players[] = {{"self", other.playerView(0, 0)},
+                                                       {"enemy", other.playerView(0, 1)},
+                                                       {"neutral", other.view(0)->neutral()}};
+    for (const auto &[name, player] : players)
+    {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(sized(Players::get(player), 48, 32));
+        EXPECT_TRUE(gridsAreEmpty(Players::get(player)));
+    }
+    Players::get(other.playerView(0, 1)).groundThreat.add(UnitTypes::Zerg_Zergling, 15, 1, 100, 100);
+    EXPECT_TRUE(gridsAreEmpty(Players::get(other.playerView(0, 0)))) << "no storage is shared";
+    BroodwarPtr = game->view(0);
+    records.clear();
 }
 
 TEST_F(PlayersTest, DamageNeverExceeds128)
@@ -236,7 +272,7 @@ TEST_F(PlayersTest, ObservedGaussRangeReachesMarinesAndBunkersOnce)
     EXPECT_EQ(grids.groundThreat(pastRightEdge(bunker, centre, 160 + 48 + 48 + 8).x, centre.y), 0);
     EXPECT_EQ(grids.groundThreat(pastRightEdge(marine, Position(400, 400), 160 + 48).x, 400), shot);
 
-    const std::vector<int> before = grids.groundThreat.data;
+    const auto before = grids.groundThreat.data;
     grids.tracker->setObservedRange(WeaponTypes::Gauss_Rifle, grids);
     EXPECT_EQ(grids.groundThreat.data, before);
 }

@@ -24,9 +24,10 @@ namespace host
         using std::runtime_error::runtime_error;
     };
 
-    // The module's frame times of one game, in microseconds.
+    // The module's frame times of one game, in microseconds, and the wall time of its onStart.
     struct FrameTimes
     {
+        double startMicros = 0.0;
         long long frames = 0;
         double totalMicros = 0.0;
         double maxMicros = 0.0;
@@ -53,7 +54,7 @@ namespace host
         void *symbol(const char *name) const;
         BWAPI::AIModule &module() { return *module_; }
 
-        // One game, step by step: refresh and onStart as `player` of `game`, then onFrame (advance the
+        // One game, step by step: refresh and a timed onStart as `player` of `game`, then onFrame (advance the
         // game between frames), then onEnd. While a game runs the handle and the host's own
         // BWAPI::BroodwarPtr point at the player's view.
         void startGame(HostGame &game, int player);

@@ -1,0 +1,83 @@
+// The footprint offsets of the threat grids, against the plain definition: every pixel of the
+// reach box within range of the footprint puts its walk tile in the set.
+#include "shell/Geo.h"
+#include "units/RangeGrid.h"
+
+#include <BWAPI/UnitType.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <tuple>
+#include <vector>
+
+namespace
+{
+    RangeGrid::Offsets pixelByPixel(BWAPI::UnitType type, int range)
+    {
+        const Geo::UnitDimensions &d = Geo::dimensions(type);
+        const int iLow = -(d.left + range), jLow = -(d.up + range);
+        const int columns = std::max(0, ((d.right + range) >> 3) - (iLow >> 3) + 1);
+        const int rows = std::max(0, ((d.down + range) >> 3) - (jLow >> 3) + 1);
+        std::vector<bool> found(std::size_t(columns * rows));
+        for (int i = iLow; i <= d.right + range; ++i)
+            for (int j = jLow; j <= d.down + range; ++j)
+                if (Geo::edgeToPointDistance(type, 0, 0, i, j) <= range)
+                    found[std::size_t(((i >> 3) - (iLow >> 3)) * rows + (j >> 3) - (jLow >> 3))] = true;
+        RangeGrid::Offsets offsets;
+        for (int c = 0; c < columns; ++c)
+            for (int r = 0; r < rows; ++r)
+                if (found[std::size_t(c * rows + r)]) offsets.emplace_back(c + (iLow >> 3), r + (jLow >> 3));
+        return offsets;
+    }
+}
+
+TEST(RangeGrid, FootprintOffsetsMatchThePixelDefinitionForEveryType)
+{
+    // Ranges as the grids use them: occupancy, small and large weapon reaches with either
+    // margin, the siege hole, detection, and reaches that the margin drives below zero.
+    // The offsets depend on the footprint's extents only, so each set of extents is tried once.
+    const int ranges[] = {-20, -1, 0, 1, 7, 8, 15, 44, 58, 97, 160, 208, 272, 303, 400};
+    std::set<std::tuple<int, int, int, int>> extentsSeen;
+    for (const BWAPI::UnitType type : BWAPI::UnitTypes::allUnitTypes())
+        for (const int range : ranges)
+        {
+            const Geo::UnitDimensions &d = Geo::dimensions(type);
+            if (range == ranges[0] && !extentsSeen.emplace(d.left, d.up, d.right, d.down).second) break;
+            SCOPED_TRACE(type.getName() + " within " + std::to_string(range));
+            EXPECT_EQ(RangeGrid::footprintOffsets(type, range), pixelByPixel(type, range));
+        }
+}
+
+TEST(RangeGrid, FootprintOffsetsMatchAtEveryRangeForOddFootprints)
+{
+    // Footprints whose extents are not multiples of the walk tile: every short range, where the
+    // walk-tile rounding matters most, then a spread of long ones.
+    std::vector<int> ranges;
+    for (int range = -3; range <= 80; ++range) ranges.push_back(range);
+    for (int range = 81; range <= 420; range += 11) ranges.push_back(range);
+    for (const BWAPI::UnitType type : {BWAPI::UnitTypes::Protoss_Dragoon, BWAPI::UnitTypes::Terran_Siege_Tank_Siege_Mode,
+                                       BWAPI::UnitTypes::Zerg_Sunken_Colony, BWAPI::UnitTypes::Terran_Bunker})
+        for (const int range : ranges)
+        {
+            SCOPED_TRACE(type.getName() + " within " + std::to_string(range));
+            ASSERT_EQ(RangeGrid::footprintOffsets(type, range), pixelByPixel(type, range));
+        }
+}
+
+TEST(RangeGrid, AddSkipsTilesOffTheMapAndForgettingKeepsTheResult)
+{
+    RangeGrid grid;
+    grid.resize(4, 4);
+    grid.add(BWAPI::UnitTypes::Protoss_Zealot, 30, 2, 4, 4);
+    const RangeGrid::Offsets before = RangeGrid::footprintOffsets(BWAPI::UnitTypes::Protoss_Zealot, 30);
+    int touched = 0;
+    for (const auto &[dx, dy] : before) touched += dx >= 0 && dy >= 0;
+    int sum = 0;
+    for (int v : grid.data) sum += v;
+    EXPECT_EQ(sum, 2 * touched) << "only the tiles on the map change";
+
+    RangeGrid::forgetFootprintOffsets();
+    EXPECT_EQ(RangeGrid::footprintOffsets(BWAPI::UnitTypes::Protoss_Zealot, 30), before);
+}
