@@ -151,8 +151,8 @@ namespace OpponentEconomicModel
                                      [&](const EcoUnitPtr &u) { return u->scheduledStart <= now && u->destroyedFrame > now; }));
         }
 
-        // How many more units of the type the enemy can have started by now, on top of what we saw.
-        int extraUnits(BWAPI::UnitType type, int now)
+        // How many more units of the type the enemy can have started by now, on top of the `seen`.
+        int extraUnits(BWAPI::UnitType type, int now, int seen)
         {
             Scratch s(linesFor(type));
             const BWAPI::UnitType producer = type.whatBuilds().first;
@@ -180,11 +180,18 @@ namespace OpponentEconomicModel
                                                              return need;
                                                          }) + 1;
                     const int done = start + producerFrames;
-                    if (now < done) return added;
+                    // The earliest start counts a missing producer's money only after the type's
+                    // start, so it can allow the type's first unit before a producer paid for this
+                    // way would be done. That unit starts where the earliest start allows it: an
+                    // upper bound must not answer none from a frame the model itself allows one.
+                    const bool firstOfType = seen == 0 && added == 0;
+                    const int unitStart = firstOfType ? n : done;
+                    if (now < unitStart) return added;
                     s.charge(producerPrice, 0, start);
-                    s.charge(price, type.supplyRequired(), done);
+                    s.charge(price, type.supplyRequired(), unitStart);
                     ++added;
-                    if (done + unitFrames < now) freeTimes.push(done + unitFrames);
+                    const int producerFree = std::max(done, unitStart + unitFrames);
+                    if (producerFree < now) freeTimes.push(producerFree);
                 }
                 else
                 {
@@ -263,7 +270,7 @@ namespace OpponentEconomicModel
         std::pair<int, int> range{seen, seen};
         if (now >= earliestStartFrame(type))
         {
-            const int extra = extraUnits(type, now);
+            const int extra = extraUnits(type, now, seen);
             if (!model.active) return {seen, seen};
             range.second += extra;
         }

@@ -26,19 +26,20 @@ namespace
     const int checkFrames[] = {3000, 6000, 9000};
     const BWAPI::UnitType armyTypes[] = {UT::Protoss_Zealot, UT::Protoss_Dragoon};
 
-    // Where the model allows less than the opponent had. The model's standard opening keeps making
-    // Probes up to saturation; these openings stop at 10 to 28 workers and have the Probes' money
-    // for Gateways and Zealots. With nothing of the enemy seen yet the model allows no Zealot by
-    // frame 3000, while the openings have one to three; the rush, on ten Probes, stays ahead of it.
+    // Where the model allows less than the opponent had. The rush puts its money into two Gateways
+    // by frames 1420 and 1827 and stops at ten Probes; its workers mine about 0.0525 minerals a
+    // frame each, against the model's 0.0465.
     const std::set<std::tuple<std::string, int, BWAPI::UnitType>> knownShortfalls = {
+        // Three Zealots started by 3000; the model's banks pay for its first Gateway only from
+        // about 1750 and a second one later still, so it allows one.
         {"protoss-rush", 3000, UT::Protoss_Zealot},
+        // Twelve started, eleven allowed: the model's slower mining is the difference.
         {"protoss-rush", 6000, UT::Protoss_Zealot},
-        {"protoss-waves", 3000, UT::Protoss_Zealot},
-        {"protoss-expand", 3000, UT::Protoss_Zealot},
     };
 
-    // The host's record: the player's units of the type alive now, complete or not, and those in
-    // training at a producer.
+    // The host's record, in the model's meaning of a count: the player's units of the type started
+    // by now and still alive, complete or not; a unit in training at a producer counts from the
+    // start of its training (the scripted opponents queue one unit at a time).
     int hadOfType(const host::HostGame &game, int player, BWAPI::UnitType type)
     {
         int n = 0;

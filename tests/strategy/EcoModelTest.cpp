@@ -186,6 +186,47 @@ TEST_F(EcoModelTest, EarliestDragoonAndZealotCountsWithASeenGatewayAndCore)
     EXPECT_EQ(OpponentEconomicModel::unitCountRange(UT::Protoss_Zealot), std::make_pair(0, 1));
 }
 
+// The earliest start of a type is the first frame the model allows the enemy one; from then on
+// the count allows at least one, also while a producer bought with the banks' money would not be
+// done yet.
+TEST_F(EcoModelTest, FromItsEarliestStartTheCountAllowsOneOfAType)
+{
+    struct Case
+    {
+        const char *what;
+        BWAPI::UnitType type;
+        std::vector<std::pair<BWAPI::UnitType, int>> seen; // seen complete, with the estimated start
+    } cases[] = {
+        {"nothing seen", UT::Protoss_Zealot, {}},
+        {"a Forge bought early", UT::Protoss_Zealot, {{UT::Protoss_Forge, 1400}}},
+        {"a Core without its Gateway", UT::Protoss_Dragoon, {{UT::Protoss_Cybernetics_Core, 2600}}},
+        {"nothing seen, Dark Templar", UT::Protoss_Dark_Templar, {}},
+    };
+    for (const Case &c : cases)
+    {
+        currentFrame = 0;
+        OpponentEconomicModel::initialize();
+        model.saturationTarget = saturation;
+        int id = 1;
+        for (const auto &[type, start] : c.seen) observe(id++, type, start, false, start + buildTime(type));
+        updateAt(currentFrame);
+        ASSERT_TRUE(OpponentEconomicModel::isActive()) << c.what;
+        const int earliest = OpponentEconomicModel::earliestStartFrame(c.type);
+        ASSERT_LT(earliest, OpponentEconomicModel::lastUsefulFrame) << c.what;
+        const int producerDone = earliest + buildTime(c.type.whatBuilds().first);
+        for (const int frame : {earliest - 1, earliest, earliest + 1, (earliest + producerDone) / 2, producerDone - 1})
+        {
+            // Frames before the last sighting are past.
+            if (frame < currentFrame || frame >= OpponentEconomicModel::lastUsefulFrame) continue;
+            currentFrame = frame;
+            const auto [least, most] = OpponentEconomicModel::unitCountRange(c.type);
+            EXPECT_EQ(least, 0) << c.what << " at " << frame;
+            if (frame < earliest) { EXPECT_EQ(most, 0) << c.what << " at " << frame; }
+            else { EXPECT_GE(most, 1) << c.what << " at " << frame; }
+        }
+    }
+}
+
 TEST_F(EcoModelTest, CountRangeIsCachedPerFrameUntilTheNextRebuild)
 {
     observe(1, UT::Protoss_Gateway, 1500, true, 1600);

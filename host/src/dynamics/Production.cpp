@@ -16,6 +16,8 @@ namespace host::dynamics
         constexpr int larvaFrames = 342;
         constexpr int maxLarvae = 3;
         constexpr int creepRadius = 8; // tiles around a hatchery
+        // A Protoss building is complete this long after its build time, when its warp-in ends.
+        constexpr int protossWarpInFrames = 71;
 
         Position siteCentre(UnitType type, TilePosition tile)
         {
@@ -153,6 +155,12 @@ namespace host::dynamics
         {
             // Terran buildings only grow while their SCV works on them.
             if (u.type.getRace() == Races::Terran && !(u.buildUnit && u.buildUnit->alive && u.buildUnit->constructing)) return;
+            UnitState &s = world.state(u);
+            if (u.remainingBuildTime <= 0)
+            {
+                if (--s.warpInFrames <= 0) complete(world, u);
+                return;
+            }
             const int total = std::max(1, u.type.buildTime());
             const int before = total - u.remainingBuildTime;
             --u.remainingBuildTime;
@@ -161,7 +169,9 @@ namespace host::dynamics
             const int grow = (u.type.maxHitPoints() - start) * after / total - (u.type.maxHitPoints() - start) * before / total;
             u.hitPoints = std::min(u.type.maxHitPoints(), u.hitPoints + grow);
             u.shields = u.type.maxShields() * after / total;
-            if (u.remainingBuildTime <= 0) complete(world, u);
+            if (u.remainingBuildTime > 0) return;
+            if (u.type.getRace() == Races::Protoss) s.warpInFrames = protossWarpInFrames;
+            else complete(world, u);
         }
 
         void finishMorph(World &world, HostUnit &u)

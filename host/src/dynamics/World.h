@@ -35,6 +35,8 @@ namespace host::dynamics
         // Construction
         BWAPI::UnitType placeType;
         BWAPI::TilePosition placeTile = BWAPI::TilePositions::None;
+        // A Protoss building past its build time: frames of the warp-in still to go
+        int warpInFrames = 0;
 
         // Damage below one hit point, in 1/256 hit points; the frame of the last hit
         int damageFraction = 0;

@@ -44,10 +44,14 @@ TEST(Production, ProbeWarpsAPylonThatCompletesAfterItsBuildTime)
     EXPECT_EQ(game.player(0).minerals, 50);
     EXPECT_EQ(probe.order, O::PlayerGuard) << "a Probe only starts the warp";
     const int supplyBefore = game.supplyTotal(0, BWAPI::Races::Protoss);
-    EXPECT_EQ(s.framesUntil([&] { return pylon.completed; }, 1000), UT::Protoss_Pylon.buildTime());
-    EXPECT_EQ(game.supplyTotal(0, BWAPI::Races::Protoss), supplyBefore + 16);
+    // It grows over its build time; its warp-in then ends 71 frames later, when it is complete.
+    EXPECT_EQ(s.framesUntil([&] { return pylon.remainingBuildTime == 0; }, 1000), UT::Protoss_Pylon.buildTime());
     EXPECT_EQ(pylon.hitPoints, UT::Protoss_Pylon.maxHitPoints());
     EXPECT_EQ(pylon.shields, UT::Protoss_Pylon.maxShields());
+    EXPECT_FALSE(pylon.completed);
+    EXPECT_EQ(game.supplyTotal(0, BWAPI::Races::Protoss), supplyBefore);
+    EXPECT_EQ(s.framesUntil([&] { return pylon.completed; }, 1000), 71);
+    EXPECT_EQ(game.supplyTotal(0, BWAPI::Races::Protoss), supplyBefore + 16);
 }
 
 TEST(Production, UnitsOnTheSiteMakeRoomForTheBuilding)
