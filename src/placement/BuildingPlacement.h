@@ -64,8 +64,8 @@ namespace BuildingPlacement
         bool hasUnit = false;
     };
 
-    // Later entry points. Until the builder keeps its pending list and the strategy engine reads
-    // rushes, these answer "nothing pending" and "no rush"; the economy and the engines replace them.
+    // Later entry points. Until the builder keeps its pending list it answers "nothing pending";
+    // the rush question asks the game's strategy engine ("no rush" without one).
     extern std::function<std::vector<PendingBuilding>()> pendingBuildings;
     extern std::function<bool()> isEnemyRushing;
     // The pending buildings of exactly this type, in pending-list order.
