@@ -3,6 +3,9 @@
 #include "SquadTestSupport.h"
 #include "TestPlays.h"
 
+#include "map/Base.h"
+#include "map/Map.h"
+#include "map/PlayerBases.h"
 #include "placement/BuildingPlacement.h"
 #include "plays/Director.h"
 #include "shell/FrameCounter.h"
@@ -216,4 +219,30 @@ TEST_F(DirectorFrame, HomeProximityOfTheMainArmy)
     army->squad->vanguardCluster->percentToEnemyMain = 0.25;
     EXPECT_DOUBLE_EQ(Director::mainArmyHomeProximity(), 0.75);
     EXPECT_EQ(Director::getMainArmyPlay(Director::plays), army.get());
+}
+
+TEST_F(DirectorFrame, AnAttackHoldingTheEnemyMainContainsItUntilAnEnemyFlyerShows)
+{
+    Base *enemyMain = Map::getPlayerBases(BroodwarPtr->enemy()).currentMain;
+    ASSERT_NE(enemyMain, nullptr);
+    const auto attack = std::make_shared<AttackEnemyBase>(enemyMain);
+    Director::plays.push_back(attack);
+    const auto zealot = mine(UnitTypes::Protoss_Zealot, enemyMain->centre - Position(160, 160));
+    const auto cluster = std::make_shared<UnitCluster>(zealot);
+    attack->getSquad()->vanguardCluster = cluster;
+    attack->getSquad()->vanguardClusterDistance = 200;
+    cluster->setActivity(UnitCluster::Activity::Attacking);
+    theirs(UnitTypes::Zerg_Hatchery, enemyMain->centre);
+    currentFrame = 200;
+    EXPECT_TRUE(Director::isEnemyContained());
+
+    cluster->setActivity(UnitCluster::Activity::Regrouping);
+    cluster->subActivity = UnitCluster::SubActivity::Flee;
+    EXPECT_FALSE(Director::isEnemyContained());  // fleeing from the enemy
+    cluster->setActivity(UnitCluster::Activity::Attacking);
+
+    theirs(UnitTypes::Zerg_Overlord, Position(1800, 200));
+    EXPECT_FALSE(Director::isEnemyContained());
+    currentFrame = 0;
+    General::removeSquad(attack->getSquad());
 }
