@@ -125,7 +125,7 @@ namespace Opponent
         history = std::move(contents.records);
         historyUnreadable = contents.unreadable;
 
-        gameRecord["mapHash"] = BWAPI::BroodwarPtr->mapHash();
+        gameRecord["mapHash"] = BWAPI::BroodwarPtr ? BWAPI::BroodwarPtr->mapHash() : "";
         for (const char *key : {"pylonInOurMain", "firstDarkTemplarCompleted", "firstMutaliskCompleted",
                                 "firstLurkerAtOurMain", "sneakAttack"})
             gameRecord[key] = notYet;
@@ -143,7 +143,7 @@ namespace Opponent
 
     void onGameEnd(bool isWinner)
     {
-        const BWAPI::Player self = BWAPI::BroodwarPtr->self();
+        const BWAPI::Player self = BWAPI::BroodwarPtr ? BWAPI::BroodwarPtr->self() : nullptr;
         gameRecord["won"] = isWinner;
         gameRecord["endIsVictorious"] = self && self->isVictorious();
         gameRecord["endIsDefeated"] = self && self->isDefeated();

@@ -18,6 +18,14 @@ inline std::vector<std::string> &playLog()
     return log;
 }
 
+// A plain squad for the test plays.
+class TestSquad : public UnitSquad
+{
+public:
+    using UnitSquad::UnitSquad;
+    virtual ~TestSquad() = default;
+};
+
 // A play with its own squad; its update adds the requirements and removals the test set.
 class TestPlay : public PlayItem
 {
@@ -26,7 +34,7 @@ public:
     {
         if (withSquad)
         {
-            squad = std::make_shared<UnitSquad>(this->label);
+            squad = std::make_shared<TestSquad>(this->label);
             General::addSquad(squad);
         }
     }
@@ -65,7 +73,7 @@ public:
 class TestMainArmy : public MainArmyPlay
 {
 public:
-    explicit TestMainArmy(std::string label = "Army") : MainArmyPlay(std::move(label)), squad(std::make_shared<UnitSquad>("Army"))
+    explicit TestMainArmy(std::string label = "Army") : MainArmyPlay(std::move(label)), squad(std::make_shared<TestSquad>("Army"))
     {
         General::addSquad(squad);
     }

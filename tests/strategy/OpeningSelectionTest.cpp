@@ -130,7 +130,7 @@ TEST_F(OpeningChoice, TheNewestGamesChooseTheContext)
                                  {"A", false, {}, 3000},      {"A", true, {}, 3000},       {"A", false, {}, 3000},
                                  {"X", true, {}, otherAttack}, {"X", true, {}, otherAttack}};
     };
-    const auto chooseAB = [this](const std::vector<Game> &games) {
+    const auto chooseAB = [](const std::vector<Game> &games) {
         Opponent::history.clear();
         for (const auto &g : games) Opponent::history.push_back(record(g));
         return OpeningSelection::chooseOpening({"A", "B"}, 0.05);
