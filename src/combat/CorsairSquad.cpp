@@ -6,6 +6,8 @@
 #include "map/Map.h"
 #include "map/PathFinding.h"
 #include "map/PlayerBases.h"
+#include "plays/Director.h"
+#include "plays/MainArmyPlay.h"
 #include "shell/FrameCounter.h"
 #include "shell/Geo.h"
 #include "units/MyUnitImpl.h"
@@ -117,13 +119,21 @@ namespace
         for (const auto &unit : cluster.units) corsairMove(unit, position);
     }
 
-    // The main army play's vanguard cluster. The plays do not report their main army yet, so
-    // there is none to wait by.
-    std::shared_ptr<UnitCluster> mainArmyVanguardCluster() { return nullptr; }
+    // The main army play's vanguard cluster, or null.
+    std::shared_ptr<UnitCluster> mainArmyVanguardCluster()
+    {
+        const MainArmyPlay *mainArmy = Director::getMainArmyPlay(Director::plays);
+        const auto squad = mainArmy ? mainArmy->getSquad() : nullptr;
+        return squad ? squad->vanguardCluster : nullptr;
+    }
 
-    // The early worker scout has finished (blocked, failed or completed). The director does not
-    // keep the scout's status yet, so the scout never counts as finished.
-    bool workerScoutFinished() { return false; }
+    // The early worker scout has finished (blocked, failed or completed).
+    bool workerScoutFinished()
+    {
+        using Status = Director::WorkerScoutStatus;
+        const Status status = Director::workerScoutStatus;
+        return status == Status::ScoutingBlocked || status == Status::ScoutingFailed || status == Status::ScoutingCompleted;
+    }
 
     bool hasDragoon(const UnitCluster &cluster)
     {

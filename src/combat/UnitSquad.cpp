@@ -216,10 +216,16 @@ std::vector<std::shared_ptr<MyUnitImpl>> UnitSquad::getUnits() const
     return result;
 }
 
-std::map<BWAPI::UnitType, int> UnitSquad::getUnitSet() const
+std::set<std::shared_ptr<MyUnitImpl>> UnitSquad::getUnitSet() const
+{
+    const auto units = getUnits();
+    return {units.begin(), units.end()};
+}
+
+std::map<BWAPI::UnitType, int> UnitSquad::countByType(const std::set<std::shared_ptr<MyUnitImpl>> &units)
 {
     std::map<BWAPI::UnitType, int> counts;
-    for (const auto &unit : getUnits()) ++counts[unit->type];
+    for (const auto &unit : units) ++counts[unit->type];
     return counts;
 }
 

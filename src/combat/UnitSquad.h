@@ -46,8 +46,10 @@ public:
 
     // Detectors, then Arbiters, then High Templar, then the clustered units.
     std::vector<std::shared_ptr<MyUnitImpl>> getUnits() const;
-    // The number of the squad's units of each type.
-    std::map<BWAPI::UnitType, int> getUnitSet() const;
+    // The same units as a set.
+    std::set<std::shared_ptr<MyUnitImpl>> getUnitSet() const;
+    // The number of units of each type, as the engines count a squad.
+    static std::map<BWAPI::UnitType, int> countByType(const std::set<std::shared_ptr<MyUnitImpl>> &units);
     // Keeps the enemies that fight and could turn invisible.
     void recordEngagedEnemies(const std::set<std::shared_ptr<UnitImpl>> &enemies);
     // Every cluster attacks and the vanguard cluster's newest 72 simulations all said attack.

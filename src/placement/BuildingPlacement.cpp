@@ -1,5 +1,8 @@
 #include "placement/BuildingPlacement.h"
 
+#include "plays/Director.h"
+#include "strategy/StrategyEngine.h"
+
 #include "placement/WallFinder.h"
 
 #include "economy/Builder.h"
@@ -26,7 +29,10 @@ namespace BuildingPlacement
                                                       Neighbourhood::HiddenBase};
 
     std::function<std::vector<PendingBuilding>()> pendingBuildings = &Builder::placementViews;
-    std::function<bool()> isEnemyRushing = [] { return false; };
+    std::function<bool()> isEnemyRushing = [] {
+        const StrategyEngine *engine = Director::strategyEngine();
+        return engine && engine->isEnemyRushing();
+    };
 
     TileStateGrid tileStateGrid;
     std::vector<std::shared_ptr<BuildBlock>> blocks;

@@ -65,7 +65,7 @@ namespace BuildingPlacement
     };
 
     // The builder's pending buildings (tests may put their own list in), and whether the enemy
-    // rushes: "no rush" until the strategy engine reads rushes and replaces it.
+    // rushes, as the game's strategy engine says ("no rush" without one).
     extern std::function<std::vector<PendingBuilding>()> pendingBuildings;
     extern std::function<bool()> isEnemyRushing;
     // The pending buildings of exactly this type, in pending-list order.

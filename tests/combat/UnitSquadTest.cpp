@@ -103,7 +103,8 @@ namespace
             for (auto it = squad.unitClusters.begin(); it != squad.unitClusters.end(); ++it, ++clustered)
                 EXPECT_EQ(units[clustered], it->first);
 
-            const auto counts = squad.getUnitSet();
+            EXPECT_EQ(squad.getUnitSet(), (std::set<std::shared_ptr<MyUnitImpl>>(units.begin(), units.end())));
+            const auto counts = UnitSquad::countByType(squad.getUnitSet());
             EXPECT_EQ(counts.at(UnitTypes::Protoss_Zealot), 3);
             EXPECT_EQ(counts.at(UnitTypes::Protoss_Observer), 2);
             EXPECT_EQ(counts.at(UnitTypes::Protoss_Photon_Cannon), 1);
