@@ -23,6 +23,7 @@ namespace host
     {
         constexpr int thinkEvery = 4;     // frames between decisions
         constexpr int retryFrames = 400;  // a building not started by then is ordered again
+        constexpr int siteRetryFrames = 24;  // no site now: look again a second later, not every frame
         constexpr int defendRadius = 12 * 32;
 
         Position centreOf(TilePosition tile, UnitType type)
@@ -235,6 +236,7 @@ namespace host
                     return;
                 }
                 if (placeBuilding(step.type, step.site)) stepOrderFrame_ = g_.getFrameCount();
+                else stepOrderFrame_ = g_.getFrameCount() - retryFrames + siteRetryFrames;
             }
 
             Unit pickBuilder(Position near)
