@@ -144,6 +144,14 @@ namespace
     class CellQueue
     {
     public:
+        // Room for every cell up front (a cell is queued once, the flood's start perhaps twice):
+        // room never used is never touched, while growing would copy the queue again and again.
+        explicit CellQueue(std::size_t cells)
+        {
+            front.reserve(cells);
+            back.reserve(cells);
+        }
+
         bool empty() const { return front.empty() && head == back.size(); }
         void push_front(QueuedCell cell) { front.push_back(cell); }
         void push_back(QueuedCell cell) { back.push_back(cell); }
@@ -366,7 +374,7 @@ void Choke::analyse()
     const int gw = 2 * Map::width, gh = 2 * Map::height;
     sideGrid.assign(size_t(gw) * size_t(gh), 0);
     std::vector<std::uint8_t> visited(sideGrid.size(), 0);
-    CellQueue q0, q1;
+    CellQueue q0(sideGrid.size() + 1), q1(sideGrid.size() + 1);
     const std::vector<std::uint8_t> &wholeHalfTiles = walkableGrids().wholeHalfTiles;
     auto fullyWalkable = [&](int c) { return wholeHalfTiles[std::size_t(c)] != 0; };
     auto addTile = [&](int x, int y) { chokeTiles.insert(BWAPI::TilePosition(x / 2, y / 2)); };
