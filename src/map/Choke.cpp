@@ -11,6 +11,7 @@
 #include <deque>
 #include <limits>
 #include <numbers>
+#include <unordered_map>
 
 void SpiralIterator::next()
 {
@@ -143,6 +144,14 @@ namespace
     class CellQueue
     {
     public:
+        // Room for every cell up front (a cell is queued once, the flood's start perhaps twice):
+        // room never used is never touched, while growing would copy the queue again and again.
+        explicit CellQueue(std::size_t cells)
+        {
+            front.reserve(cells);
+            back.reserve(cells);
+        }
+
         bool empty() const { return front.empty() && head == back.size(); }
         void push_front(QueuedCell cell) { front.push_back(cell); }
         void push_back(QueuedCell cell) { back.push_back(cell); }
@@ -227,6 +236,31 @@ int Choke::sideAt(BWAPI::Position p) const
 std::set<BWAPI::WalkPosition> Choke::collectWallCells(BWAPI::WalkPosition s) const
 {
     WallSet wall{s};
+    // The wall's members in the order they joined. The nearest member of a cell is the first in
+    // set order at the least distance above zero: the least (distance, position) pair, which a
+    // cell asked about again brings up to date from the members that joined since.
+    std::vector<BWAPI::WalkPosition> joinOrder{s};
+    struct Nearest
+    {
+        std::size_t seen = 0; // members of joinOrder already compared
+        unsigned distance = std::numeric_limits<unsigned>::max();
+        BWAPI::WalkPosition at;
+    };
+    std::unordered_map<std::uint64_t, Nearest> nearestOf;
+    auto nearestMember = [&](BWAPI::WalkPosition k) -> const BWAPI::WalkPosition * {
+        Nearest &n = nearestOf[(std::uint64_t(std::uint32_t(k.x)) << 32) | std::uint32_t(k.y)];
+        for (; n.seen < joinOrder.size(); ++n.seen)
+        {
+            const BWAPI::WalkPosition &q = joinOrder[n.seen];
+            const unsigned d = Geo::approxDistance(k.x - q.x, k.y - q.y);
+            if (d > 0 && (d < n.distance || (d == n.distance && q < n.at)))
+            {
+                n.distance = d;
+                n.at = q;
+            }
+        }
+        return n.distance == std::numeric_limits<unsigned>::max() ? nullptr : &n.at;
+    };
     static constexpr int firstDx[4] = {0, 0, -1, 1}, firstDy[4] = {-1, 1, 0, 0};
     static constexpr int nDx[4] = {1, -1, 0, 0}, nDy[4] = {0, 0, 1, -1};
     static constexpr int kDx[8] = {1, 1, 1, -1, -1, -1, 0, 0}, kDy[8] = {-1, 0, 1, -1, 0, 1, -1, 1};
@@ -258,20 +292,10 @@ std::set<BWAPI::WalkPosition> Choke::collectWallCells(BWAPI::WalkPosition s) con
                 if (walkable(k.x, k.y)) continue;
                 touches = true;
                 // The wall member nearest to k tells whether k continues the wall along the passage.
-                const BWAPI::WalkPosition *nearest = nullptr;
-                unsigned best = std::numeric_limits<unsigned>::max();
-                for (const auto &q : wall)
-                {
-                    const unsigned d = Geo::approxDistance(k.x - q.x, k.y - q.y);
-                    if (d > 0 && d < best)
-                    {
-                        best = d;
-                        nearest = &q;
-                    }
-                }
+                const BWAPI::WalkPosition *nearest = nearestMember(k);
                 if (nearest && angleDifference(angleOf(k.x - nearest->x, k.y - nearest->y), theta) <= pi / 4)
                 {
-                    wall.insert(k);
+                    if (wall.insert(k).second) joinOrder.push_back(k);
                     joined = true;
                 }
             }
@@ -350,7 +374,7 @@ void Choke::analyse()
     const int gw = 2 * Map::width, gh = 2 * Map::height;
     sideGrid.assign(size_t(gw) * size_t(gh), 0);
     std::vector<std::uint8_t> visited(sideGrid.size(), 0);
-    CellQueue q0, q1;
+    CellQueue q0(sideGrid.size() + 1), q1(sideGrid.size() + 1);
     const std::vector<std::uint8_t> &wholeHalfTiles = walkableGrids().wholeHalfTiles;
     auto fullyWalkable = [&](int c) { return wholeHalfTiles[std::size_t(c)] != 0; };
     auto addTile = [&](int x, int y) { chokeTiles.insert(BWAPI::TilePosition(x / 2, y / 2)); };

@@ -33,16 +33,10 @@ namespace
 NavGrid::NavGrid(int x, int y, int w, int h)
     : targetX(x), targetY(y), width(Map::width), height(Map::height), rectW(w), rectH(h)
 {
-    nodes.resize(std::size_t(width) * std::size_t(height));
+    // Each node is written once, whole, rather than defaulted and then given its tile.
+    nodes.reserve(std::size_t(width) * std::size_t(height));
     for (int ty = 0; ty < height; ++ty)
-        for (int tx = 0; tx < width; ++tx)
-        {
-            GridNode &n = nodes[std::size_t(tx + ty * width)];
-            n.x = std::uint16_t(tx);
-            n.y = std::uint16_t(ty);
-            n.ix = tx;
-            n.iy = ty;
-        }
+        for (int tx = 0; tx < width; ++tx) nodes.push_back(GridNode{std::uint16_t(tx), std::uint16_t(ty), unreached, nullptr, 0, tx, ty});
 
     singleTile = !(w >= 0 && w < width && h >= 0 && h < height);
     std::vector<BWAPI::TilePosition> seeds;
@@ -73,12 +67,12 @@ void NavGrid::searchFromSeeds(const std::vector<BWAPI::TilePosition> &seeds)
     const std::size_t count = nodes.size();
     std::vector<std::uint16_t> cost(count, unreached);
     std::vector<std::int8_t> stepIn(count, -1); // direction of the step from the node's next to it
-    std::vector<std::uint8_t> walkable(count), open(count);
-    for (std::size_t i = 0; i < count; ++i)
-    {
-        walkable[i] = gridSet(Walkability::walkable, int(i));
-        open[i] = walkable[i] && !gridSet(Map::myMiningAreaTiles, int(i));
-    }
+    std::vector<std::uint8_t> walkable(count, 0), open(count, 0);
+    // Tiles beyond a shorter grid count as unset.
+    const std::vector<bool> &walkableTiles = Walkability::walkable, &miningTiles = Map::myMiningAreaTiles;
+    const std::size_t walkableCount = std::min(count, walkableTiles.size()), miningCount = std::min(count, miningTiles.size());
+    for (std::size_t i = 0; i < walkableCount; ++i) walkable[i] = walkableTiles[i];
+    for (std::size_t i = 0; i < count; ++i) open[i] = walkable[i] && !(i < miningCount && miningTiles[i]);
     const MapSpecificOverride *override = Map::mapSpecificOverride.get();
     auto cornerOk = [&](int x, int y) {
         return walkable[std::size_t(x + y * width)] || (override && override->canCutCorner(x, y));
@@ -103,6 +97,9 @@ void NavGrid::searchFromSeeds(const std::vector<BWAPI::TilePosition> &seeds)
         const Entry e = pop();
         const std::uint32_t from = e.slot >> 1;
         if (cost[from] == unreached || !open[from]) continue;
+        // An entry queued before its node's cost fell relaxes nothing: the entry of the lower
+        // cost came first, with a smaller key, and left every neighbour at most this far.
+        if (e.key != std::uint32_t(cost[from]) + (e.diagonal() ? diagonalCost : straightCost)) continue;
         const int px = int(from) % w, py = int(from) / w;
         // The neighbours in direction order, those on the map: 0, 2, 4, 6 straight, 1, 3, 5, 7 diagonal.
         if (!e.diagonal())

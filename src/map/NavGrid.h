@@ -1,5 +1,7 @@
 #pragma once
 
+#include "map/GridStorage.h"
+
 #include <BWAPI/Position.h>
 
 #include <cstdint>
@@ -55,7 +57,8 @@ public:
 
     int targetX = 0;
     int targetY = 0;
-    std::vector<GridNode> nodes; // index x + map width x y; never resized after construction
+    using Nodes = std::vector<GridNode, GridStorage::Allocator<GridNode>>;
+    Nodes nodes; // index x + map width x y; never resized after construction
 
 private:
     NavGrid() = default;
@@ -67,7 +70,7 @@ private:
         std::uint32_t key; // wider than the costs so long routes cannot wrap
         std::uint32_t slot; // node index x 2, + 1 for the diagonal neighbours
 
-        GridNode *node(std::vector<GridNode> &nodes) const { return &nodes[slot >> 1]; }
+        GridNode *node(Nodes &nodes) const { return &nodes[slot >> 1]; }
         bool diagonal() const { return slot & 1; }
     };
 

@@ -144,10 +144,16 @@ namespace Geo
         BWAPI::Position best = BWAPI::Positions::Invalid;
         unsigned bestDistance = UINT_MAX;
         WalkWindow window(x, y, radius);
+        const int bottom = y + radius;
         for (int i = x - radius; i <= x + radius; ++i)
-            for (int j = y - radius; j <= y + radius; ++j)
+            for (int j = y - radius; j <= bottom; ++j)
             {
-                if (window.walkablePosition(i, j)) continue;
+                if (window.walkablePosition(i, j))
+                {
+                    // The rest of this walk tile's pixels in the column are walkable too.
+                    if (j >= 0) j = std::min(bottom, j | 7);
+                    continue;
+                }
                 if (hasAway && std::abs(std::atan2(double(j - y), double(i - x)) - awayAngle) > std::numbers::pi / 2)
                     continue;
                 const unsigned d = approxDistance(i - from.x, j - from.y);

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 // Integer geometry shared by every subsystem. Positions are pixels (32 per tile, 8 per walk tile),
@@ -12,8 +13,16 @@
 // that value passed as an argument means "not given".
 namespace Geo
 {
-    // The game's octagonal approximation of the length of (dx, dy).
-    inline unsigned int approxDistance(int dx, int dy) { return BWAPI::approxDistance(dx, dy); }
+    // The game's octagonal approximation of the length of (dx, dy), as BWAPI::approxDistance
+    // computes it; written out here so that the start-up's millions of calls are inlined.
+    inline unsigned int approxDistance(int dx, int dy)
+    {
+        unsigned int a = unsigned(dx < 0 ? -dx : dx);
+        unsigned int b = unsigned(dy < 0 ? -dy : dy);
+        if (a < b) std::swap(a, b);
+        if (b <= (a >> 2)) return a;
+        return a - (a >> 4) - (a >> 6) + ((3 * b) >> 3) + ((3 * b) >> 8);
+    }
 
     // A unit type's tile size and the pixel extents of its box around the unit's position.
     struct UnitDimensions

@@ -34,6 +34,16 @@ TEST(GeoDistance, ApproximateDistanceOfTheGame)
     for (const Case &c : cases) EXPECT_EQ(Geo::approxDistance(c.dx, c.dy), c.expected) << c.dx << "," << c.dy;
 }
 
+// The inlined copy answers as the platform's function over every offset of the start-up's searches
+// and beyond, and on a sample of long ones.
+TEST(GeoDistance, SameAsThePlatformsApproximateDistance)
+{
+    for (int dx = -600; dx <= 600; ++dx)
+        for (int dy = -600; dy <= 600; ++dy) ASSERT_EQ(Geo::approxDistance(dx, dy), BWAPI::approxDistance(dx, dy)) << dx << "," << dy;
+    for (int dx = -200000; dx <= 200000; dx += 997)
+        for (int dy = -200000; dy <= 200000; dy += 1009) ASSERT_EQ(Geo::approxDistance(dx, dy), BWAPI::approxDistance(dx, dy)) << dx << "," << dy;
+}
+
 TEST(GeoDirection, TableOfDirections)
 {
     struct Case
