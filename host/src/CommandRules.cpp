@@ -112,6 +112,11 @@ namespace host
             if (u.lifted) return Errors::Incompatible_State;
             if (!game.isPowered(u)) return Errors::Incompatible_State;
             if (u.trainingQueue.size() >= 5) return Errors::Unit_Busy;
+            if (type == UnitTypes::Protoss_Interceptor || type == UnitTypes::Protoss_Scarab)
+            {
+                const int held = type == UnitTypes::Protoss_Interceptor ? u.interceptorCount : u.scarabCount;
+                if (held + int(u.trainingQueue.size()) >= hangarCapacity(game, u)) return Errors::Insufficient_Space;
+            }
             if (fromLarva && u.type != UnitTypes::Zerg_Larva)
             {
                 const bool hasLarva = std::any_of(game.units().begin(), game.units().end(), [&](const HostUnit &l) {
@@ -208,6 +213,38 @@ namespace host
         }
 
         bool isTransport(const HostUnit &u) { return u.type.spaceProvided() > 0; }
+    }
+
+    int hangarCapacity(const HostGame &game, const HostUnit &u)
+    {
+        constexpr int carrierHangar = 4; // Interceptors
+        constexpr int reaverHangar = 5;  // Scarabs
+        const auto &levels = game.player(u.owner).upgradeLevels;
+        auto has = [&](UpgradeType upgrade) {
+            auto it = levels.find(upgrade);
+            return it != levels.end() && it->second > 0;
+        };
+        if (u.type == UnitTypes::Protoss_Carrier) return carrierHangar * (has(UpgradeTypes::Carrier_Capacity) ? 2 : 1);
+        if (u.type == UnitTypes::Protoss_Reaver) return reaverHangar * (has(UpgradeTypes::Reaver_Capacity) ? 2 : 1);
+        return 0;
+    }
+
+    bool canCarry(const HostGame &game, const HostUnit &transport, const HostUnit &cargo)
+    {
+        const UnitType t = transport.type, c = cargo.type;
+        if (!isTransport(transport) || !transport.completed || transport.lifted || &transport == &cargo) return false;
+        if (!cargo.alive || !cargo.completed || cargo.isLoaded() || c.isBuilding() || c.isFlyer() || cargo.burrowed) return false;
+        if (c.getRace() != t.getRace() || c.spaceRequired() <= 0 || c.spaceRequired() > t.spaceProvided()) return false;
+        if (t == UnitTypes::Terran_Bunker && !(c.isOrganic() && c.spaceRequired() == 1)) return false;
+        if (t == UnitTypes::Zerg_Overlord)
+        {
+            const auto &levels = game.player(transport.owner).upgradeLevels;
+            auto it = levels.find(UpgradeTypes::Ventral_Sacs);
+            if (it == levels.end() || it->second == 0) return false;
+        }
+        int used = 0;
+        for (const HostUnit *inside : transport.loadedUnits) used += inside->type.spaceRequired();
+        return used + c.spaceRequired() <= t.spaceProvided();
     }
 
     Error checkPlacement(const HostGame &game, int player, const HostUnit *builder, UnitType type, TilePosition tile,
@@ -379,14 +416,13 @@ namespace host
         case C::Load:
             if (Error e = targetCheck(game, player, c.target); e != Errors::None) return e;
             if (c.target->owner != player) return Errors::Unit_Not_Owned;
-            if (isTransport(u))
             {
-                const UnitType cargo = c.target->type;
-                if (cargo.isBuilding() || cargo.isFlyer() || cargo.spaceRequired() > t.spaceProvided()) return Errors::Incompatible_UnitType;
-                return Errors::None;
+                const HostUnit &transport = isTransport(u) ? u : *c.target;
+                const HostUnit &cargo = isTransport(u) ? *c.target : u;
+                if (!isTransport(transport) || cargo.type.isBuilding() || cargo.type.isFlyer()) return Errors::Incompatible_UnitType;
+                if (cargo.isLoaded()) return Errors::Unit_Busy;
+                return canCarry(game, transport, cargo) ? Errors::None : Errors::Insufficient_Space;
             }
-            if (isTransport(*c.target) && !t.isFlyer() && !t.isBuilding()) return Errors::None;
-            return Errors::Incompatible_UnitType;
         case C::Unload:
             if (!isTransport(u)) return Errors::Incompatible_UnitType;
             if (!c.target || std::find(u.loadedUnits.begin(), u.loadedUnits.end(), c.target) == u.loadedUnits.end())

@@ -46,13 +46,6 @@ namespace host::dynamics
             }
         }
 
-        WeaponType weaponAgainst(const HostUnit &attacker, const HostUnit &target)
-        {
-            const bool air = target.type.isFlyer() || target.lifted;
-            const WeaponType w = air ? attacker.type.airWeapon() : attacker.type.groundWeapon();
-            return w == WeaponTypes::None || !w.isValid() ? WeaponTypes::None : w;
-        }
-
         int upgradeLevel(const HostGame &game, int player, UpgradeType upgrade)
         {
             if (player < 0 || player >= game.playerCount()) return 0;
@@ -141,6 +134,7 @@ namespace host::dynamics
             int range = u.type.seekRange();
             for (WeaponType w : {u.type.groundWeapon(), u.type.airWeapon()})
                 if (w != WeaponTypes::None && w.isValid()) range = std::max(range, game.playerView(u.owner, u.owner)->weaponMaxRange(w));
+            range = std::max(range, hangarRange(u));
             HostUnit *best = nullptr;
             long long bestScore = std::numeric_limits<long long>::max();
             for (const HostUnit &t : game.units())
@@ -164,6 +158,11 @@ namespace host::dynamics
         void fire(World &world, HostUnit &u, HostUnit &target, WeaponType weapon)
         {
             HostGame &game = world.game;
+            if (hangarRange(u) > 0)
+            {
+                fireHangar(world, u, target);
+                return;
+            }
             const bool air = target.type.isFlyer() || target.lifted;
             const int cooldown = air ? weapon.damageCooldown() : game.playerView(u.owner, u.owner)->weaponDamageCooldown(u.type);
             (air ? u.airWeaponCooldown : u.groundWeaponCooldown) = std::max(1, cooldown);
@@ -191,7 +190,7 @@ namespace host::dynamics
         void engage(World &world, HostUnit &u, HostUnit &target, bool chase)
         {
             const WeaponType weapon = weaponAgainst(u, target);
-            const int range = world.game.playerView(u.owner, u.owner)->weaponMaxRange(weapon);
+            const int range = attackRange(world.game, u, weapon);
             const int distance = edgeDistance(u, target);
             u.attacking = true;
             if (distance > range)
@@ -205,6 +204,24 @@ namespace host::dynamics
             if ((air ? u.airWeaponCooldown : u.groundWeaponCooldown) == 0) fire(world, u, target, weapon);
         }
     }
+
+    WeaponType weaponAgainst(const HostUnit &attacker, const HostUnit &target)
+    {
+        const bool air = target.type.isFlyer() || target.lifted;
+        // A Carrier's Interceptors hit both layers, a Reaver's Scarabs only the ground.
+        if (attacker.type == UnitTypes::Protoss_Carrier) return UnitTypes::Protoss_Interceptor.groundWeapon();
+        if (attacker.type == UnitTypes::Protoss_Reaver) return air ? WeaponTypes::None : UnitTypes::Protoss_Scarab.groundWeapon();
+        const WeaponType w = air ? attacker.type.airWeapon() : attacker.type.groundWeapon();
+        return w == WeaponTypes::None || !w.isValid() ? WeaponTypes::None : w;
+    }
+
+    int attackRange(HostGame &game, const HostUnit &attacker, WeaponType weapon)
+    {
+        if (const int hangar = hangarRange(attacker); hangar > 0) return hangar;
+        return game.playerView(attacker.owner, attacker.owner)->weaponMaxRange(weapon);
+    }
+
+    void fireAt(World &world, HostUnit &u, HostUnit &target, WeaponType weapon) { fire(world, u, target, weapon); }
 
     bool canTarget(const HostGame &game, const HostUnit &attacker, const HostUnit &target)
     {
@@ -315,11 +332,16 @@ namespace host::dynamics
             const HostBullet &cb = game.bullets()[i];
             if (!cb.alive || i >= world.bulletStates.size() || world.bulletStates[i].speed <= 0) continue;
             HostBullet &b = const_cast<HostBullet &>(cb);
-            const BulletState &bs = world.bulletStates[i];
+            BulletState &bs = world.bulletStates[i];
             if (b.target && b.target->alive) b.targetPosition = b.target->position;
             const double dx = b.targetPosition.x - b.position.x, dy = b.targetPosition.y - b.position.y;
             const double d = std::sqrt(dx * dx + dy * dy);
             if (b.removeTimer > 0) --b.removeTimer;
+            if (bs.lifetime >= 0 && bs.lifetime-- == 0)
+            {
+                game.removeBullet(b); // it ran out before reaching the target: a dud
+                continue;
+            }
             if (d <= bs.speed)
             {
                 b.position = b.targetPosition;

@@ -43,6 +43,11 @@ namespace host
                 if (isMiningOrder(u.order)) stepMining(world, u);
                 else if (u.order == Orders::PlaceBuilding || u.order == Orders::ConstructingBuilding) stepBuilder(world, u);
                 else if (isCombatOrder(u.order)) stepCombat(world, u);
+                else if (u.order == Orders::EnterTransport) stepEnter(world, u);
+                else if (u.order == Orders::PickupTransport) stepPickup(world, u);
+                else if (u.order == Orders::Unload || u.order == Orders::MoveUnload) stepUnload(world, u);
+                if (!u.loadedUnits.empty()) stepCargo(world, u);
+                if (u.type == UnitTypes::Protoss_Carrier) stepHangar(world, u);
             }
         }
     }
@@ -68,6 +73,7 @@ namespace host
             stepUnits(w);
             stepProduction(w);
             moveUnits(w);
+            carryCargo(w);
             stepBullets(w);
             updateDetection(w);
             checkGameEnd(w);

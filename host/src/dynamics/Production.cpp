@@ -185,9 +185,25 @@ namespace host::dynamics
             game.addUnitEvent(EventType::UnitComplete, u);
         }
 
+        // An Interceptor or Scarab goes into the hangar's count when done.
+        void stepHangarTraining(HostUnit &u)
+        {
+            if (--u.remainingTrainTime > 0) return;
+            const UnitType type = u.trainingQueue.front();
+            u.trainingQueue.erase(u.trainingQueue.begin());
+            ++(type == UnitTypes::Protoss_Interceptor ? u.interceptorCount : u.scarabCount);
+            if (u.trainingQueue.empty()) u.secondaryOrder = Orders::Nothing;
+            else u.remainingTrainTime = u.trainingQueue.front().buildTime();
+        }
+
         void stepTraining(World &world, HostUnit &u)
         {
             if (!u.isTraining() || !world.game.isPowered(u) || u.lifted) return;
+            if (isHangarType(u.trainingQueue.front()))
+            {
+                stepHangarTraining(u);
+                return;
+            }
             if (u.order != Orders::Train) setOrder(u, Orders::Train);
             if (--u.remainingTrainTime > 0) return;
             const UnitType type = u.trainingQueue.front();

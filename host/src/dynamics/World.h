@@ -45,6 +45,14 @@ namespace host::dynamics
 
         // Zerg hatcheries: frames until the next larva
         int larvaTimer = 0;
+
+        // Carriers: Interceptors out of the hangar, and frames until the next one launches
+        int launched = 0;
+        int launchTimer = 0;
+
+        // Transports: frames until the next unit is dropped; who is to get off (null = everyone)
+        int unloadTimer = 0;
+        HostUnit *unloadOne = nullptr;
     };
 
     // A command accepted by the game, waiting out the latency.
@@ -62,6 +70,7 @@ namespace host::dynamics
         BWAPI::WeaponType weapon;
         int hits = 1;
         double speed = 0.0;
+        int lifetime = -1; // frames until it fizzles without damage (a Scarab's dud); -1 = none
     };
 
     // The dynamics' own state for one game.
@@ -124,6 +133,27 @@ namespace host::dynamics
     bool canTarget(const HostGame &game, const HostUnit &attacker, const HostUnit &target);
     // `hits` strikes of the weapon on the target (and its splash) for `player`; `attacker` is spared splash.
     void dealDamage(World &world, HostUnit *attacker, BWAPI::WeaponType weapon, int hits, HostUnit &target, int player);
+
+    // The weapon `attacker` uses against `target` (None when it cannot hit it), its range for the
+    // attacker's owner, and one attack with it (a projectile or an instant hit).
+    BWAPI::WeaponType weaponAgainst(const HostUnit &attacker, const HostUnit &target);
+    int attackRange(HostGame &game, const HostUnit &attacker, BWAPI::WeaponType weapon);
+    void fireAt(World &world, HostUnit &u, HostUnit &target, BWAPI::WeaponType weapon);
+
+    // Hangar.cpp: Carriers' Interceptors and Reavers' Scarabs.
+    bool isHangarType(BWAPI::UnitType type); // Interceptor or Scarab: built into a count, not onto the map
+    int hangarRange(const HostUnit &u);       // 0 for units without a hangar
+    void fireHangar(World &world, HostUnit &u, HostUnit &target);
+    void stepHangar(World &world, HostUnit &u); // Interceptors launch while the Carrier fights, dock otherwise
+
+    // Transports.cpp: loading, carrying, unloading, and a Bunker's cargo firing.
+    void orderLoad(World &world, HostUnit &transport, HostUnit &cargo); // the cargo goes aboard
+    void orderUnload(World &world, HostUnit &transport, HostUnit *one, BWAPI::Position at);
+    void stepEnter(World &world, HostUnit &cargo);
+    void stepPickup(World &world, HostUnit &transport);
+    void stepUnload(World &world, HostUnit &transport);
+    void stepCargo(World &world, HostUnit &transport); // a Bunker's cargo fires
+    void carryCargo(World &world);                     // loaded units are where their transport is
 
     // Vision.cpp: cloaking and detection flags.
     void updateDetection(World &world);
