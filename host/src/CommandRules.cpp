@@ -208,6 +208,8 @@ namespace host
             const UnitType researcher = tech.whatResearches();
             if (researcher != UnitTypes::None && researcher.isValid() && !researched(game, player, tech)) return Errors::Insufficient_Tech;
             if (u.energy < tech.energyCost()) return Errors::Insufficient_Energy;
+            if (tech == TechTypes::Stim_Packs && u.hitPoints <= 10) return Errors::Incompatible_State; // a stim costs 10 hit points
+            if (tech == TechTypes::Spider_Mines && u.spiderMineCount <= 0) return Errors::Insufficient_Ammo;
             if (c.type == UnitCommandTypes::Use_Tech_Unit) return targetCheck(game, player, c.target);
             return Errors::None;
         }
@@ -341,6 +343,7 @@ namespace host
             return canMoveNow(u) && !t.isBuilding() ? Errors::None : Errors::Incompatible_UnitType;
         case C::Attack_Unit:
             if (!t.canAttack()) return Errors::Incompatible_UnitType;
+            if (t == UnitTypes::Zerg_Lurker && !u.burrowed) return Errors::Incompatible_State; // it attacks only burrowed
             if (Error e = targetCheck(game, player, c.target); e != Errors::None) return e;
             // Cloaked and burrowed enemies can only be attacked while detected.
             if ((c.target->cloaked || c.target->burrowed) && !c.target->detected && c.target->owner != player) return Errors::Unable_To_Hit;

@@ -165,9 +165,14 @@ namespace host::dynamics
             }
             const bool air = target.type.isFlyer() || target.lifted;
             const int cooldown = air ? weapon.damageCooldown() : game.playerView(u.owner, u.owner)->weaponDamageCooldown(u.type);
-            (air ? u.airWeaponCooldown : u.groundWeaponCooldown) = std::max(1, cooldown);
+            (air ? u.airWeaponCooldown : u.groundWeaponCooldown) = std::max(1, stimmedCooldown(u, cooldown));
             u.attackFrame = true;
             u.angle = std::atan2(double(target.position.y - u.position.y), double(target.position.x - u.position.x));
+            if (weapon == WeaponTypes::Subterranean_Spines)
+            {
+                lurkerSpines(world, u, target);
+                return;
+            }
             const Projectile projectile = projectileOf(weapon);
             const int hits = hitsPerAttack(u, weapon, air);
             if (projectile.type == BulletTypes::None)
@@ -211,6 +216,8 @@ namespace host::dynamics
         // A Carrier's Interceptors hit both layers, a Reaver's Scarabs only the ground.
         if (attacker.type == UnitTypes::Protoss_Carrier) return UnitTypes::Protoss_Interceptor.groundWeapon();
         if (attacker.type == UnitTypes::Protoss_Reaver) return air ? WeaponTypes::None : UnitTypes::Protoss_Scarab.groundWeapon();
+        // A Lurker fights only burrowed; other burrowed units do not fight.
+        if (attacker.burrowed != (attacker.type == UnitTypes::Zerg_Lurker)) return WeaponTypes::None;
         const WeaponType w = air ? attacker.type.airWeapon() : attacker.type.groundWeapon();
         return w == WeaponTypes::None || !w.isValid() ? WeaponTypes::None : w;
     }
@@ -225,16 +232,16 @@ namespace host::dynamics
 
     bool canTarget(const HostGame &game, const HostUnit &attacker, const HostUnit &target)
     {
-        if (!target.alive || &target == &attacker || target.isLoaded() || target.type.isInvincible()) return false;
+        if (!target.alive || &target == &attacker || target.isLoaded() || target.type.isInvincible() || target.type.isSpell()) return false;
         if (!game.canAccess(attacker.owner, target)) return false;
         if ((target.cloaked || target.burrowed) && !target.detected && target.owner != attacker.owner) return false;
         return weaponAgainst(attacker, target) != WeaponTypes::None;
     }
 
-    void dealDamage(World &world, HostUnit *attacker, WeaponType weapon, int hits, HostUnit &target, int player)
+    void dealDamage(World &world, HostUnit *attacker, WeaponType weapon, int hits, HostUnit &target, int player, bool splash)
     {
         HostGame &game = world.game;
-        if (!isSplash(weapon))
+        if (!splash || !isSplash(weapon))
         {
             strike(world, weapon, hits, target, player, 100);
             return;
@@ -296,7 +303,7 @@ namespace host::dynamics
             return;
         }
         if (!u.type.canAttack() || u.type.isWorker()) return;
-        const bool hold = u.order == Orders::HoldPosition || u.type.isBuilding();
+        const bool hold = u.order == Orders::HoldPosition || u.type.isBuilding() || u.burrowed;
         if (u.orderTimer == 0)
         {
             if (HostUnit *target = acquire(world, u))

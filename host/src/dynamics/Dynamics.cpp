@@ -42,7 +42,12 @@ namespace host
                 if (!isMiningOrder(u.order)) u.gatheringMinerals = u.gatheringGas = false;
                 if (isMiningOrder(u.order)) stepMining(world, u);
                 else if (u.order == Orders::PlaceBuilding || u.order == Orders::ConstructingBuilding) stepBuilder(world, u);
+                else if (u.type == UnitTypes::Terran_Medic) stepMedic(world, u);
                 else if (isCombatOrder(u.order)) stepCombat(world, u);
+                else if (u.order == Orders::Sieging || u.order == Orders::Unsieging || u.order == Orders::Burrowing || u.order == Orders::Unburrowing)
+                    stepTransform(world, u);
+                else if (u.order == Orders::Burrowed && u.type == UnitTypes::Zerg_Lurker) stepCombat(world, u);
+                else if (u.order == Orders::Repair) stepRepair(world, u);
                 else if (u.order == Orders::EnterTransport) stepEnter(world, u);
                 else if (u.order == Orders::PickupTransport) stepPickup(world, u);
                 else if (u.order == Orders::Unload || u.order == Orders::MoveUnload) stepUnload(world, u);
@@ -75,6 +80,7 @@ namespace host
             moveUnits(w);
             carryCargo(w);
             stepBullets(w);
+            stepAbilities(w);
             updateDetection(w);
             checkGameEnd(w);
         });

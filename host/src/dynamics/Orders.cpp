@@ -269,22 +269,18 @@ namespace host::dynamics
                 u.cloaked = false;
                 return;
             case C::Burrow:
-                halt(world, u);
-                u.burrowed = true;
-                setOrder(u, Orders::Burrowed);
-                return;
             case C::Unburrow:
-                u.burrowed = false;
-                becomeIdle(world, u);
-                return;
             case C::Siege:
-                halt(world, u);
-                u.type = UnitTypes::Terran_Siege_Tank_Siege_Mode;
-                becomeIdle(world, u);
-                return;
             case C::Unsiege:
-                u.type = UnitTypes::Terran_Siege_Tank_Tank_Mode;
-                becomeIdle(world, u);
+                startTransform(world, u, c.type);
+                return;
+            case C::Use_Tech:
+            case C::Use_Tech_Position:
+            case C::Use_Tech_Unit:
+                useTech(world, u, c);
+                return;
+            case C::Repair:
+                if (c.target && c.target->alive) startRepair(world, u, *c.target);
                 return;
             case C::Load:
                 if (!c.target || !c.target->alive) return;

@@ -53,6 +53,15 @@ namespace host::dynamics
         // Transports: frames until the next unit is dropped; who is to get off (null = everyone)
         int unloadTimer = 0;
         HostUnit *unloadOne = nullptr;
+
+        // Siege, burrow and their reverse: frames until the change is done
+        int transformTimer = 0;
+        // Healing and repair below one hit point, in 1/256 hit points
+        int mendFraction = 0;
+        // Cloaked by an Arbiter nearby (not by its own ability)
+        bool fieldCloaked = false;
+        // Spell units (a Scanner Sweep): frames until it goes; -1 = not one
+        int lifetime = -1;
     };
 
     // A command accepted by the game, waiting out the latency.
@@ -132,7 +141,8 @@ namespace host::dynamics
     void stepBullets(World &world);
     bool canTarget(const HostGame &game, const HostUnit &attacker, const HostUnit &target);
     // `hits` strikes of the weapon on the target (and its splash) for `player`; `attacker` is spared splash.
-    void dealDamage(World &world, HostUnit *attacker, BWAPI::WeaponType weapon, int hits, HostUnit &target, int player);
+    // Without `splash`, only the target is struck.
+    void dealDamage(World &world, HostUnit *attacker, BWAPI::WeaponType weapon, int hits, HostUnit &target, int player, bool splash = true);
 
     // The weapon `attacker` uses against `target` (None when it cannot hit it), its range for the
     // attacker's owner, and one attack with it (a projectile or an instant hit).
@@ -154,6 +164,18 @@ namespace host::dynamics
     void stepUnload(World &world, HostUnit &transport);
     void stepCargo(World &world, HostUnit &transport); // a Bunker's cargo fires
     void carryCargo(World &world);                     // loaded units are where their transport is
+
+    // Abilities.cpp: siege, burrow, stim, cloaking, the Scanner Sweep, Medic healing, SCV repair and
+    // the Lurker's spines.
+    void startTransform(World &world, HostUnit &u, BWAPI::UnitCommandType command);
+    void stepTransform(World &world, HostUnit &u);
+    void useTech(World &world, HostUnit &u, const HostCommand &command);
+    void startRepair(World &world, HostUnit &scv, HostUnit &target);
+    void stepRepair(World &world, HostUnit &scv);
+    void stepMedic(World &world, HostUnit &medic);
+    void stepAbilities(World &world); // timers, energy drain, Arbiter fields, spell lifetimes
+    void lurkerSpines(World &world, HostUnit &lurker, HostUnit &target);
+    int stimmedCooldown(const HostUnit &u, int cooldown);
 
     // Vision.cpp: cloaking and detection flags.
     void updateDetection(World &world);
