@@ -112,6 +112,7 @@ namespace host
             if (u.lifted) return Errors::Incompatible_State;
             if (!game.isPowered(u)) return Errors::Incompatible_State;
             if (u.trainingQueue.size() >= 5) return Errors::Unit_Busy;
+            if (u.order == Orders::BuildAddon) return Errors::Unit_Busy;
             if (type == UnitTypes::Protoss_Interceptor || type == UnitTypes::Protoss_Scarab)
             {
                 const int held = type == UnitTypes::Protoss_Interceptor ? u.interceptorCount : u.scarabCount;
@@ -155,7 +156,7 @@ namespace host
             return Errors::None;
         }
 
-        bool busy(const HostUnit &u) { return u.isResearching() || u.isUpgrading() || u.isTraining(); }
+        bool busy(const HostUnit &u) { return u.isResearching() || u.isUpgrading() || u.isTraining() || u.order == Orders::BuildAddon; }
 
         Error checkResearch(const HostGame &game, int player, const HostUnit &u, TechType tech)
         {
@@ -366,7 +367,10 @@ namespace host
             if (!t.canBuildAddon() || !type.isValid() || !type.isAddon() || type.whatBuilds().first != t) return Errors::Incompatible_UnitType;
             if (u.addon || u.lifted || busy(u)) return Errors::Unit_Busy;
             if (!hasRequirements(game, player, type, t)) return Errors::Insufficient_Tech;
-            return affordable(game.player(player), type.mineralPrice(), type.gasPrice());
+            if (Error e = affordable(game.player(player), type.mineralPrice(), type.gasPrice()); e != Errors::None) return e;
+            // It goes at the parent's lower right.
+            const TilePosition at(u.tilePosition().x + t.tileWidth(), u.tilePosition().y + t.tileHeight() - type.tileHeight());
+            return checkPlacement(game, player, &u, type, at);
         }
         case C::Train:
             return checkTrain(game, player, u, UnitType(c.extra));

@@ -48,6 +48,8 @@ namespace host
                     stepTransform(world, u);
                 else if (u.order == Orders::Burrowed && u.type == UnitTypes::Zerg_Lurker) stepCombat(world, u);
                 else if (u.order == Orders::Repair) stepRepair(world, u);
+                else if (u.order == Orders::PlaceMine) stepLayMine(world, u);
+                else if (u.type == UnitTypes::Terran_Vulture_Spider_Mine) stepMine(world, u);
                 else if (u.order == Orders::EnterTransport) stepEnter(world, u);
                 else if (u.order == Orders::PickupTransport) stepPickup(world, u);
                 else if (u.order == Orders::Unload || u.order == Orders::MoveUnload) stepUnload(world, u);

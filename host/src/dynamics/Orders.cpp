@@ -282,6 +282,9 @@ namespace host::dynamics
             case C::Repair:
                 if (c.target && c.target->alive) startRepair(world, u, *c.target);
                 return;
+            case C::Build_Addon:
+                startAddon(world, u, UnitType(c.extra));
+                return;
             case C::Load:
                 if (!c.target || !c.target->alive) return;
                 if (u.type.spaceProvided() > 0) orderLoad(world, u, *c.target);
@@ -297,7 +300,7 @@ namespace host::dynamics
                 orderUnload(world, u, nullptr, Position(c.x, c.y));
                 return;
             default:
-                return; // spells, add-ons and lifting are not simulated
+                return; // the other spells and lifting are not simulated
             }
         }
     }

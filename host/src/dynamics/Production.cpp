@@ -29,17 +29,6 @@ namespace host::dynamics
             return nullptr;
         }
 
-        void startConstruction(World &world, HostUnit &building)
-        {
-            building.completed = false;
-            building.remainingBuildTime = building.type.buildTime();
-            world.state(building).workStartFrame = world.game.frame();
-            building.hitPoints = std::max(1, building.type.maxHitPoints() / 10);
-            building.shields = 0;
-            const Race race = building.type.getRace();
-            setOrder(building, race == Races::Protoss ? Orders::IncompleteWarping : race == Races::Zerg ? Orders::IncompleteMorphing : Orders::IncompleteBuilding);
-        }
-
         // Ground units standing where a building appears step out to the nearest open ground.
         void makeRoom(World &world, const HostUnit &building)
         {
@@ -145,6 +134,9 @@ namespace host::dynamics
             }
             u.buildUnit = nullptr;
             becomeIdle(world, u);
+            if (u.type.isAddon())
+                for (const HostUnit &parent : game.units())
+                    if (parent.alive && parent.addon == &u && parent.order == Orders::BuildAddon) becomeIdle(world, game.unit(parent.id));
             if (u.type.producesCreep()) spreadCreep(world, u);
             game.addUnitEvent(EventType::UnitComplete, u);
         }
@@ -152,7 +144,7 @@ namespace host::dynamics
         void stepConstruction(World &world, HostUnit &u)
         {
             // Terran buildings only grow while their SCV works on them.
-            if (u.type.getRace() == Races::Terran && !(u.buildUnit && u.buildUnit->alive && u.buildUnit->constructing)) return;
+            if (u.type.getRace() == Races::Terran && !u.type.isAddon() && !(u.buildUnit && u.buildUnit->alive && u.buildUnit->constructing)) return;
             const int total = std::max(1, u.type.buildTime());
             const int before = total - u.remainingBuildTime;
             --u.remainingBuildTime;
@@ -226,6 +218,7 @@ namespace host::dynamics
             if (u.isResearching() && --u.remainingResearchTime <= 0)
             {
                 p.researched[u.tech] = true;
+                researchDone(world, u.owner, u.tech);
                 u.tech = TechType();
                 u.remainingResearchTime = 0;
                 becomeIdle(world, u);
@@ -262,6 +255,17 @@ namespace host::dynamics
             if (u.type.regeneratesHP() && u.hitPoints < u.type.maxHitPoints() && frame % 64 == 0) ++u.hitPoints;
             if (u.type.isSpellcaster() && u.energy < world.game.playerView(u.owner, u.owner)->maxEnergy(u.type) && frame % 32 == 0) ++u.energy;
         }
+    }
+
+    void startConstruction(World &world, HostUnit &building)
+    {
+        building.completed = false;
+        building.remainingBuildTime = building.type.buildTime();
+        world.state(building).workStartFrame = world.game.frame();
+        building.hitPoints = std::max(1, building.type.maxHitPoints() / 10);
+        building.shields = 0;
+        const Race race = building.type.getRace();
+        setOrder(building, race == Races::Protoss ? Orders::IncompleteWarping : race == Races::Zerg ? Orders::IncompleteMorphing : Orders::IncompleteBuilding);
     }
 
     void startBuild(World &world, HostUnit &worker, UnitType type, TilePosition tile)
@@ -327,6 +331,7 @@ namespace host::dynamics
         }
         HostUnit &u = game.createUnit(player, type, at);
         u.cloaked = type.hasPermanentCloak();
+        equipUnit(world, u);
         game.addUnitEvent(EventType::UnitCreate, u);
         game.addUnitEvent(EventType::UnitComplete, u);
         return u;

@@ -129,6 +129,7 @@ namespace host::dynamics
 
     // Production.cpp
     void startBuild(World &world, HostUnit &worker, BWAPI::UnitType type, BWAPI::TilePosition tile);
+    void startConstruction(World &world, HostUnit &building); // a tenth of its hit points, growing from now
     void stepBuilder(World &world, HostUnit &worker);
     void stepProduction(World &world);
     // A new complete unit on open ground beside `producer`.
@@ -176,6 +177,16 @@ namespace host::dynamics
     void stepAbilities(World &world); // timers, energy drain, Arbiter fields, spell lifetimes
     void lurkerSpines(World &world, HostUnit &lurker, HostUnit &target);
     int stimmedCooldown(const HostUnit &u, int cooldown);
+
+    // SpiderMines.cpp: Vultures lay mines that dig in and go off under enemy ground units.
+    void equipUnit(World &world, HostUnit &u); // a new Vulture gets its mines
+    void researchDone(World &world, int player, BWAPI::TechType tech);
+    void orderMine(World &world, HostUnit &vulture, BWAPI::Position at);
+    void stepLayMine(World &world, HostUnit &vulture);
+    void stepMine(World &world, HostUnit &mine);
+
+    // Addons.cpp: Terran add-ons.
+    void startAddon(World &world, HostUnit &parent, BWAPI::UnitType type);
 
     // Vision.cpp: cloaking and detection flags.
     void updateDetection(World &world);

@@ -67,6 +67,11 @@ namespace host::opponents
                               {UT::Protoss_Cybernetics_Core, 24}, {UT::Protoss_Stargate, 28}, {UT::Protoss_Fleet_Beacon, 32},
                               {UT::Protoss_Stargate, 40}},
                              {UT::Protoss_Carrier}, 22, 3, 3, 2, true});
+        plans.push_back(Plan{"terran-siege-push", Races::Terran,
+                             {{UT::Terran_Supply_Depot, 18}, {UT::Terran_Barracks, 20}, {UT::Terran_Refinery, 22, Site::Geyser},
+                              {UT::Terran_Factory, 26}, {UT::Terran_Machine_Shop, 28}, {UT::Terran_Factory, 32}, {UT::Terran_Machine_Shop, 34}},
+                             {UT::Terran_Siege_Tank_Tank_Mode, UT::Terran_Vulture, UT::Terran_Vulture}, 22, 3, 8, 4, false, false,
+                             {TT::Tank_Siege_Mode, TT::Spider_Mines}});
         plans.push_back(Plan{"terran-bunker-rush", Races::Terran,
                              {{UT::Terran_Barracks, 16}, {UT::Terran_Barracks, 18}, {UT::Terran_Bunker, 20, Site::Forward},
                               {UT::Terran_Supply_Depot, 20}},

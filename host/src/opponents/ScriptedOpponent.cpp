@@ -228,6 +228,17 @@ namespace host
                 }
                 if (g_.self()->supplyUsed() < step.supply || !affordable(step.type)) return;
                 if (g_.getFrameCount() - stepOrderFrame_ < retryFrames) return;
+                if (step.type.isAddon())
+                {
+                    for (Unit u : units_)
+                        if (u->getType() == step.type.whatBuilds().first && u->isCompleted() && !u->getAddon() && !u->isTraining() &&
+                            u->issueCommand(UnitCommand(u, UnitCommandTypes::Build_Addon, nullptr, 0, 0, step.type.getID())))
+                        {
+                            stepOrderFrame_ = g_.getFrameCount();
+                            return;
+                        }
+                    return;
+                }
                 // Zerg buildings made from others (colonies, Lair, Hive) are morphed, not placed.
                 const UnitType from = step.type.whatBuilds().first;
                 if (step.type.getRace() == Races::Zerg && from.isBuilding())
@@ -582,6 +593,24 @@ namespace host
                             if (!near) u->issueCommand(UnitCommand(u, UnitCommandTypes::Unburrow, nullptr, 0, 0, 0));
                             continue;
                         }
+                    }
+                    // Tanks siege with enemies in reach and pack up without; Vultures mine their way.
+                    if (u->getType() == UnitTypes::Terran_Siege_Tank_Tank_Mode && g_.self()->hasResearched(TechTypes::Tank_Siege_Mode) &&
+                        enemyNear(u, 11 * 32) && u->getOrder() != Orders::Sieging)
+                    {
+                        u->issueCommand(UnitCommand(u, UnitCommandTypes::Siege, nullptr, 0, 0, 0));
+                        continue;
+                    }
+                    if (u->getType() == UnitTypes::Terran_Siege_Tank_Siege_Mode)
+                    {
+                        if (!enemyNear(u, 13 * 32) && u->getOrder() != Orders::Unsieging) u->issueCommand(UnitCommand(u, UnitCommandTypes::Unsiege, nullptr, 0, 0, 0));
+                        continue;
+                    }
+                    if (u->getType() == UnitTypes::Terran_Vulture && u->getSpiderMineCount() > 0 && u->getOrder() != Orders::PlaceMine &&
+                        enemyNear(u, 8 * 32))
+                    {
+                        u->useTech(TechTypes::Spider_Mines, u->getPosition());
+                        continue;
                     }
                     const bool attacker = std::find(attackers_.begin(), attackers_.end(), u) != attackers_.end();
                     Position goal = attacker ? target : (threat ? threat->getPosition() : Positions::None);

@@ -106,6 +106,7 @@ TEST(Opponents, TechOpponentsUseTheirUnitsAndAbilities)
         {"protoss-dark-templar", UT::Protoss_Dark_Templar, UC::None},
         {"protoss-reaver-drop", UT::Protoss_Reaver, UC::Unload_All_Position},
         {"protoss-carriers", UT::Protoss_Carrier, UC::Train},
+        {"terran-siege-push", UT::Terran_Siege_Tank_Siege_Mode, UC::Use_Tech_Position},
         {"terran-bunker-rush", UT::Terran_Bunker, UC::Load},
         {"terran-wraiths", UT::Terran_Wraith, UC::None},
         {"zerg-mutalisks", UT::Zerg_Mutalisk, UC::Morph},
