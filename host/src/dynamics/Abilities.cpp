@@ -156,6 +156,7 @@ namespace host::dynamics
             u.cloaked = !u.cloaked;
         }
         else if (tech == TechTypes::Scanner_Sweep && c.type == UnitCommandTypes::Use_Tech_Position) scannerSweep(world, u, Position(c.x, c.y));
+        else if (tech == TechTypes::Psionic_Storm && c.type == UnitCommandTypes::Use_Tech_Position) orderStorm(world, u, Position(c.x, c.y));
         else if (tech == TechTypes::Spider_Mines && c.type == UnitCommandTypes::Use_Tech_Position) orderMine(world, u, Position(c.x, c.y));
         else if (tech == TechTypes::Healing && c.target)
         {

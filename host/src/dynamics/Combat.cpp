@@ -81,7 +81,8 @@ namespace host::dynamics
                 damage256 = shieldDamage - shields256;
                 target.shields = 0;
             }
-            int d = (damage256 - armourOf(game, target) * 256) * type.damageRatio256(target.type.size()) / 256;
+            const int armour = type == DamageTypes::Ignore_Armor ? 0 : armourOf(game, target);
+            int d = (damage256 - armour * 256) * type.damageRatio256(target.type.size()) / 256;
             d = std::max(d, minimumDamage256);
             const int total = s.damageFraction + d;
             target.hitPoints -= total / 256;

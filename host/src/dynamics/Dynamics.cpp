@@ -49,6 +49,7 @@ namespace host
                 else if (u.order == Orders::Burrowed && u.type == UnitTypes::Zerg_Lurker) stepCombat(world, u);
                 else if (u.order == Orders::Repair) stepRepair(world, u);
                 else if (u.order == Orders::PlaceMine) stepLayMine(world, u);
+                else if (u.order == Orders::CastPsionicStorm) stepCast(world, u);
                 else if (u.type == UnitTypes::Terran_Vulture_Spider_Mine) stepMine(world, u);
                 else if (u.order == Orders::EnterTransport) stepEnter(world, u);
                 else if (u.order == Orders::PickupTransport) stepPickup(world, u);
@@ -83,6 +84,7 @@ namespace host
             carryCargo(w);
             stepBullets(w);
             stepAbilities(w);
+            stepStorms(w);
             updateDetection(w);
             checkGameEnd(w);
         });

@@ -185,6 +185,11 @@ namespace host::dynamics
     void stepLayMine(World &world, HostUnit &vulture);
     void stepMine(World &world, HostUnit &mine);
 
+    // Spells.cpp: Psionic Storm.
+    void orderStorm(World &world, HostUnit &caster, BWAPI::Position at);
+    void stepCast(World &world, HostUnit &caster);
+    void stepStorms(World &world);
+
     // Addons.cpp: Terran add-ons.
     void startAddon(World &world, HostUnit &parent, BWAPI::UnitType type);
 
