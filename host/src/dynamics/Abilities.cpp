@@ -156,7 +156,15 @@ namespace host::dynamics
             u.cloaked = !u.cloaked;
         }
         else if (tech == TechTypes::Scanner_Sweep && c.type == UnitCommandTypes::Use_Tech_Position) scannerSweep(world, u, Position(c.x, c.y));
-        else if (tech == TechTypes::Psionic_Storm && c.type == UnitCommandTypes::Use_Tech_Position) orderStorm(world, u, Position(c.x, c.y));
+        else if (tech == TechTypes::Psionic_Storm || tech == TechTypes::Stasis_Field || tech == TechTypes::Plague || tech == TechTypes::Ensnare ||
+                 tech == TechTypes::Dark_Swarm || tech == TechTypes::Disruption_Web || tech == TechTypes::Recall)
+        {
+            if (c.type == UnitCommandTypes::Use_Tech_Position) orderSpell(world, u, tech, nullptr, Position(c.x, c.y));
+        }
+        else if (tech == TechTypes::Defensive_Matrix || tech == TechTypes::Irradiate || tech == TechTypes::Archon_Warp || tech == TechTypes::Dark_Archon_Meld)
+        {
+            if (c.target && c.target->alive) orderSpell(world, u, tech, c.target, Positions::None);
+        }
         else if (tech == TechTypes::Spider_Mines && c.type == UnitCommandTypes::Use_Tech_Position) orderMine(world, u, Position(c.x, c.y));
         else if (tech == TechTypes::Healing && c.target)
         {

@@ -69,6 +69,15 @@ namespace host::dynamics
             target.underAttack = true;
             target.lastAttackingPlayer = player;
             s.lastHitFrame = game.frame();
+            // A Defensive Matrix takes the hit first, as far as it holds.
+            if (target.defenseMatrixPoints > 0)
+            {
+                const int absorbed = std::min(damage256, target.defenseMatrixPoints * 256);
+                target.defenseMatrixPoints -= (absorbed + 255) / 256;
+                damage256 -= absorbed;
+                if (target.defenseMatrixPoints <= 0) target.defenseMatrixPoints = target.defenseMatrixTimer = 0;
+                if (damage256 <= 0) return;
+            }
             if (target.shields > 0)
             {
                 const int shieldDamage = std::max(0, damage256 - upgradeLevel(game, target.owner, UpgradeTypes::Protoss_Plasma_Shields) * 256);
@@ -169,6 +178,8 @@ namespace host::dynamics
             (air ? u.airWeaponCooldown : u.groundWeaponCooldown) = std::max(1, stimmedCooldown(u, cooldown));
             u.attackFrame = true;
             u.angle = std::atan2(double(target.position.y - u.position.y), double(target.position.x - u.position.x));
+            // A Dark Swarm stops shots that do not splash; melee strikes are not shots.
+            if (target.underDarkSwarm && weapon.maxRange() > 32 && !isSplash(weapon)) return;
             if (weapon == WeaponTypes::Subterranean_Spines)
             {
                 lurkerSpines(world, u, target);
@@ -205,6 +216,7 @@ namespace host::dynamics
                 return;
             }
             if (distance < weapon.minRange()) return;
+            if (u.underDisruptionWeb) return; // no attacks from under a Disruption Web
             if (world.state(u).goal != Positions::None) halt(world, u);
             const bool air = target.type.isFlyer() || target.lifted;
             if ((air ? u.airWeaponCooldown : u.groundWeaponCooldown) == 0) fire(world, u, target, weapon);
@@ -234,6 +246,7 @@ namespace host::dynamics
     bool canTarget(const HostGame &game, const HostUnit &attacker, const HostUnit &target)
     {
         if (!target.alive || &target == &attacker || target.isLoaded() || target.type.isInvincible() || target.type.isSpell()) return false;
+        if (target.stasisTimer > 0) return false; // untouchable in stasis
         if (!game.canAccess(attacker.owner, target)) return false;
         if ((target.cloaked || target.burrowed) && !target.detected && target.owner != attacker.owner) return false;
         return weaponAgainst(attacker, target) != WeaponTypes::None;
@@ -252,7 +265,7 @@ namespace host::dynamics
         std::vector<std::pair<HostUnit *, int>> struck;
         for (const HostUnit &cu : game.units())
         {
-            if (!cu.alive || &cu == attacker || cu.isLoaded() || cu.type.isInvincible() || !hitsLayer(weapon, cu)) continue;
+            if (!cu.alive || &cu == attacker || cu.isLoaded() || cu.type.isInvincible() || cu.stasisTimer > 0 || !hitsLayer(weapon, cu)) continue;
             if (enemiesOnly && cu.owner == player) continue;
             if (&cu != &target && (cu.burrowed || cu.owner == game.neutralPlayer())) continue;
             const int distance = &cu == &target ? 0 : edgeDistance(cu, impact);

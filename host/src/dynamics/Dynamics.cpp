@@ -38,7 +38,7 @@ namespace host
                 if (u.airWeaponCooldown > 0) --u.airWeaponCooldown;
                 u.attackFrame = false;
                 u.underAttack = game.frame() - world.state(u).lastHitFrame <= underAttackFrames;
-                if (!u.completed || u.isLoaded()) continue;
+                if (!u.completed || u.isLoaded() || u.stasisTimer > 0) continue;
                 if (!isMiningOrder(u.order)) u.gatheringMinerals = u.gatheringGas = false;
                 if (isMiningOrder(u.order)) stepMining(world, u);
                 else if (u.order == Orders::PlaceBuilding || u.order == Orders::ConstructingBuilding) stepBuilder(world, u);
@@ -49,7 +49,7 @@ namespace host
                 else if (u.order == Orders::Burrowed && u.type == UnitTypes::Zerg_Lurker) stepCombat(world, u);
                 else if (u.order == Orders::Repair) stepRepair(world, u);
                 else if (u.order == Orders::PlaceMine) stepLayMine(world, u);
-                else if (u.order == Orders::CastPsionicStorm) stepCast(world, u);
+                else if (u.order == Orders::CastPsionicStorm || u.order == Orders::CastStasisField) stepCast(world, u);
                 else if (u.type == UnitTypes::Terran_Vulture_Spider_Mine) stepMine(world, u);
                 else if (u.order == Orders::EnterTransport) stepEnter(world, u);
                 else if (u.order == Orders::PickupTransport) stepPickup(world, u);
@@ -85,6 +85,7 @@ namespace host
             stepBullets(w);
             stepAbilities(w);
             stepStorms(w);
+            stepSpellEffects(w);
             updateDetection(w);
             checkGameEnd(w);
         });

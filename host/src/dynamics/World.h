@@ -62,6 +62,8 @@ namespace host::dynamics
         bool fieldCloaked = false;
         // Spell units (a Scanner Sweep): frames until it goes; -1 = not one
         int lifetime = -1;
+        // Casters: the spell on its way
+        BWAPI::TechType castTech;
     };
 
     // A command accepted by the game, waiting out the latency.
@@ -185,10 +187,11 @@ namespace host::dynamics
     void stepLayMine(World &world, HostUnit &vulture);
     void stepMine(World &world, HostUnit &mine);
 
-    // Spells.cpp: Psionic Storm.
-    void orderStorm(World &world, HostUnit &caster, BWAPI::Position at);
+    // Spells.cpp: spells cast on a spot or a unit, and what they leave behind.
+    void orderSpell(World &world, HostUnit &caster, BWAPI::TechType tech, HostUnit *target, BWAPI::Position at);
     void stepCast(World &world, HostUnit &caster);
     void stepStorms(World &world);
+    void stepSpellEffects(World &world); // stasis, matrix, plague, irradiate, ensnare, swarm and web
 
     // Addons.cpp: Terran add-ons.
     void startAddon(World &world, HostUnit &parent, BWAPI::UnitType type);
