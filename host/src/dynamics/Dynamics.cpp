@@ -49,6 +49,7 @@ namespace host
                 else if (u.order == Orders::Burrowed && u.type == UnitTypes::Zerg_Lurker) stepCombat(world, u);
                 else if (u.order == Orders::Repair) stepRepair(world, u);
                 else if (u.order == Orders::PlaceMine) stepLayMine(world, u);
+                else if (u.order == Orders::BuildingLiftOff || u.order == Orders::BuildingLand) stepLifting(world, u);
                 else if (u.order == Orders::CastPsionicStorm || u.order == Orders::CastStasisField) stepCast(world, u);
                 else if (u.type == UnitTypes::Terran_Vulture_Spider_Mine) stepMine(world, u);
                 else if (u.order == Orders::EnterTransport) stepEnter(world, u);

@@ -282,6 +282,12 @@ namespace host::dynamics
             case C::Repair:
                 if (c.target && c.target->alive) startRepair(world, u, *c.target);
                 return;
+            case C::Lift:
+                startLift(world, u);
+                return;
+            case C::Land:
+                startLand(world, u, TilePosition(c.x, c.y));
+                return;
             case C::Build_Addon:
                 startAddon(world, u, UnitType(c.extra));
                 return;
@@ -300,7 +306,7 @@ namespace host::dynamics
                 orderUnload(world, u, nullptr, Position(c.x, c.y));
                 return;
             default:
-                return; // the other spells and lifting are not simulated
+                return; // the other spells are not simulated
             }
         }
     }

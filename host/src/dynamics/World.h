@@ -193,6 +193,11 @@ namespace host::dynamics
     void stepStorms(World &world);
     void stepSpellEffects(World &world); // stasis, matrix, plague, irradiate, ensnare, swarm and web
 
+    // Lifting.cpp: Terran buildings lift off, fly and land.
+    void startLift(World &world, HostUnit &building);
+    void startLand(World &world, HostUnit &building, BWAPI::TilePosition tile);
+    void stepLifting(World &world, HostUnit &building);
+
     // Addons.cpp: Terran add-ons.
     void startAddon(World &world, HostUnit &parent, BWAPI::UnitType type);
 

@@ -111,3 +111,27 @@ TEST(Addons, MachineShopBuildsBesideTheFactoryAndAllowsSiegeTanks)
     game.advanceFrame();
     EXPECT_TRUE(t.view(factory)->train(UT::Terran_Siege_Tank_Tank_Mode));
 }
+
+TEST(Lifting, BarracksLiftsOffFliesAndLandsWhereTheGroundIsFree)
+{
+    TerranField t;
+    HostGame &game = t.game;
+    game.player(0).minerals = 500;
+    HostUnit &barracks = game.createBuilding(0, UT::Terran_Barracks, {20, 20});
+    game.createBuilding(0, UT::Terran_Supply_Depot, {30, 30});
+    game.advanceFrame();
+    ASSERT_TRUE(t.view(barracks)->issueCommand(BWAPI::UnitCommand(t.view(barracks), BWAPI::UnitCommandTypes::Lift, nullptr, 0, 0, 0)));
+    const int frames = t.framesUntil([&] { return barracks.lifted; }, 100);
+    EXPECT_EQ(frames, game.latencyFrames() + 24);
+    EXPECT_FALSE(t.view(barracks)->train(UT::Terran_Marine)) << "no training in the air";
+    auto land = [&](BWAPI::TilePosition tile) {
+        return t.view(barracks)->issueCommand(BWAPI::UnitCommand(t.view(barracks), BWAPI::UnitCommandTypes::Land, nullptr, tile.x, tile.y, 0));
+    };
+    EXPECT_FALSE(land({29, 29})) << "the depot is in the way";
+    EXPECT_EQ(game.lastError(0), BWAPI::Errors::Unbuildable_Location);
+    ASSERT_TRUE(land({24, 26}));
+    ASSERT_GT(t.framesUntil([&] { return !barracks.lifted; }, 1000), 0);
+    EXPECT_EQ(barracks.tilePosition(), BWAPI::TilePosition(24, 26));
+    game.advanceFrame();
+    EXPECT_TRUE(t.view(barracks)->train(UT::Terran_Marine));
+}
