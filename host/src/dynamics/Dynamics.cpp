@@ -67,7 +67,7 @@ namespace host
         world->frameLimit = frameLimit;
         for (const HostUnit &u : game.units())
         {
-            if (u.alive && u.completed && u.type.producesCreep()) spreadCreep(*world, u);
+            if (u.alive && u.completed && u.type.producesCreep()) spreadCreep(*world, game.unit(u.id));
             if (u.alive && u.type.hasPermanentCloak()) game.unit(u.id).cloaked = true;
         }
         game.setCommandHook([world](const CommandRecord &record) {
@@ -81,6 +81,7 @@ namespace host
             tickOrderTimers(w);
             stepUnits(w);
             stepProduction(w);
+            stepCreep(w);
             moveUnits(w);
             carryCargo(w);
             stepBullets(w);

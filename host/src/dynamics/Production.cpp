@@ -15,7 +15,6 @@ namespace host::dynamics
     {
         constexpr int larvaFrames = 342;
         constexpr int maxLarvae = 3;
-        constexpr int creepRadius = 8; // tiles around a hatchery
 
         Position siteCentre(UnitType type, TilePosition tile)
         {
@@ -137,7 +136,7 @@ namespace host::dynamics
             if (u.type.isAddon())
                 for (const HostUnit &parent : game.units())
                     if (parent.alive && parent.addon == &u && parent.order == Orders::BuildAddon) becomeIdle(world, game.unit(parent.id));
-            if (u.type.producesCreep()) spreadCreep(world, u);
+            if (u.type.producesCreep()) world.state(u).creepRadius = 0; // it spreads from now on
             game.addUnitEvent(EventType::UnitComplete, u);
         }
 
@@ -335,20 +334,6 @@ namespace host::dynamics
         game.addUnitEvent(EventType::UnitCreate, u);
         game.addUnitEvent(EventType::UnitComplete, u);
         return u;
-    }
-
-    void spreadCreep(World &world, const HostUnit &building)
-    {
-        const MapData &map = world.game.map();
-        const int cx = building.position.x / 32, cy = building.position.y / 32;
-        for (int y = cy - creepRadius; y <= cy + creepRadius; ++y)
-        {
-            for (int x = cx - creepRadius; x <= cx + creepRadius; ++x)
-            {
-                const int dx = x - cx, dy = (y - cy) * 3 / 2; // wider than high, like the game's creep
-                if (dx * dx + dy * dy <= creepRadius * creepRadius && map.isBuildable(x, y)) world.game.setCreep(TilePosition(x, y), true);
-            }
-        }
     }
 
     void stepProduction(World &world)

@@ -62,6 +62,8 @@ namespace host::dynamics
         bool fieldCloaked = false;
         // Spell units (a Scanner Sweep): frames until it goes; -1 = not one
         int lifetime = -1;
+        // Creep producers: how far their creep has spread, in tiles
+        int creepRadius = 0;
         // Casters: the spell on its way
         BWAPI::TechType castTech;
     };
@@ -95,6 +97,7 @@ namespace host::dynamics
         std::vector<BulletState> bulletStates; // by bullet id
         std::vector<std::uint8_t> blocked;  // tiles: 1 = closed to ground paths
         std::vector<std::uint8_t> occupied; // tiles: 1 = under a building or static neutral
+        std::vector<std::uint8_t> spreadCreep; // tiles: 1 = creep laid by a producer (it may recede)
         int blockedVersion = -1;           // signature of the buildings the grid was made for
         int frameLimit = 86400;
 
@@ -136,7 +139,11 @@ namespace host::dynamics
     void stepProduction(World &world);
     // A new complete unit on open ground beside `producer`.
     HostUnit &spawnUnit(World &world, int player, BWAPI::UnitType type, const HostUnit &producer);
-    void spreadCreep(World &world, const HostUnit &building);
+
+    // Creep.cpp: creep spreads ring by ring from Hatcheries and colonies and recedes where none
+    // feeds it any more. spreadCreep lays a producer's whole patch at once (the game's start).
+    void spreadCreep(World &world, HostUnit &building);
+    void stepCreep(World &world);
 
     // Combat.cpp
     void startAttack(World &world, HostUnit &u, HostUnit &target);
