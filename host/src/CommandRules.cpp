@@ -112,6 +112,12 @@ namespace host
             if (u.lifted) return Errors::Incompatible_State;
             if (!game.isPowered(u)) return Errors::Incompatible_State;
             if (u.trainingQueue.size() >= 5) return Errors::Unit_Busy;
+            if (u.order == Orders::BuildAddon) return Errors::Unit_Busy;
+            if (type == UnitTypes::Protoss_Interceptor || type == UnitTypes::Protoss_Scarab)
+            {
+                const int held = type == UnitTypes::Protoss_Interceptor ? u.interceptorCount : u.scarabCount;
+                if (held + int(u.trainingQueue.size()) >= hangarCapacity(game, u)) return Errors::Insufficient_Space;
+            }
             if (fromLarva && u.type != UnitTypes::Zerg_Larva)
             {
                 const bool hasLarva = std::any_of(game.units().begin(), game.units().end(), [&](const HostUnit &l) {
@@ -150,7 +156,7 @@ namespace host
             return Errors::None;
         }
 
-        bool busy(const HostUnit &u) { return u.isResearching() || u.isUpgrading() || u.isTraining(); }
+        bool busy(const HostUnit &u) { return u.isResearching() || u.isUpgrading() || u.isTraining() || u.order == Orders::BuildAddon; }
 
         Error checkResearch(const HostGame &game, int player, const HostUnit &u, TechType tech)
         {
@@ -203,11 +209,45 @@ namespace host
             const UnitType researcher = tech.whatResearches();
             if (researcher != UnitTypes::None && researcher.isValid() && !researched(game, player, tech)) return Errors::Insufficient_Tech;
             if (u.energy < tech.energyCost()) return Errors::Insufficient_Energy;
+            if (tech == TechTypes::Stim_Packs && u.hitPoints <= 10) return Errors::Incompatible_State; // a stim costs 10 hit points
+            if (tech == TechTypes::Spider_Mines && u.spiderMineCount <= 0) return Errors::Insufficient_Ammo;
             if (c.type == UnitCommandTypes::Use_Tech_Unit) return targetCheck(game, player, c.target);
             return Errors::None;
         }
 
         bool isTransport(const HostUnit &u) { return u.type.spaceProvided() > 0; }
+    }
+
+    int hangarCapacity(const HostGame &game, const HostUnit &u)
+    {
+        constexpr int carrierHangar = 4; // Interceptors
+        constexpr int reaverHangar = 5;  // Scarabs
+        const auto &levels = game.player(u.owner).upgradeLevels;
+        auto has = [&](UpgradeType upgrade) {
+            auto it = levels.find(upgrade);
+            return it != levels.end() && it->second > 0;
+        };
+        if (u.type == UnitTypes::Protoss_Carrier) return carrierHangar * (has(UpgradeTypes::Carrier_Capacity) ? 2 : 1);
+        if (u.type == UnitTypes::Protoss_Reaver) return reaverHangar * (has(UpgradeTypes::Reaver_Capacity) ? 2 : 1);
+        return 0;
+    }
+
+    bool canCarry(const HostGame &game, const HostUnit &transport, const HostUnit &cargo)
+    {
+        const UnitType t = transport.type, c = cargo.type;
+        if (!isTransport(transport) || !transport.completed || transport.lifted || &transport == &cargo) return false;
+        if (!cargo.alive || !cargo.completed || cargo.isLoaded() || c.isBuilding() || c.isFlyer() || cargo.burrowed) return false;
+        if (c.getRace() != t.getRace() || c.spaceRequired() <= 0 || c.spaceRequired() > t.spaceProvided()) return false;
+        if (t == UnitTypes::Terran_Bunker && !(c.isOrganic() && c.spaceRequired() == 1)) return false;
+        if (t == UnitTypes::Zerg_Overlord)
+        {
+            const auto &levels = game.player(transport.owner).upgradeLevels;
+            auto it = levels.find(UpgradeTypes::Ventral_Sacs);
+            if (it == levels.end() || it->second == 0) return false;
+        }
+        int used = 0;
+        for (const HostUnit *inside : transport.loadedUnits) used += inside->type.spaceRequired();
+        return used + c.spaceRequired() <= t.spaceProvided();
     }
 
     Error checkPlacement(const HostGame &game, int player, const HostUnit *builder, UnitType type, TilePosition tile,
@@ -304,6 +344,7 @@ namespace host
             return canMoveNow(u) && !t.isBuilding() ? Errors::None : Errors::Incompatible_UnitType;
         case C::Attack_Unit:
             if (!t.canAttack()) return Errors::Incompatible_UnitType;
+            if (t == UnitTypes::Zerg_Lurker && !u.burrowed) return Errors::Incompatible_State; // it attacks only burrowed
             if (Error e = targetCheck(game, player, c.target); e != Errors::None) return e;
             // Cloaked and burrowed enemies can only be attacked while detected.
             if ((c.target->cloaked || c.target->burrowed) && !c.target->detected && c.target->owner != player) return Errors::Unable_To_Hit;
@@ -326,7 +367,10 @@ namespace host
             if (!t.canBuildAddon() || !type.isValid() || !type.isAddon() || type.whatBuilds().first != t) return Errors::Incompatible_UnitType;
             if (u.addon || u.lifted || busy(u)) return Errors::Unit_Busy;
             if (!hasRequirements(game, player, type, t)) return Errors::Insufficient_Tech;
-            return affordable(game.player(player), type.mineralPrice(), type.gasPrice());
+            if (Error e = affordable(game.player(player), type.mineralPrice(), type.gasPrice()); e != Errors::None) return e;
+            // It goes at the parent's lower right.
+            const TilePosition at(u.tilePosition().x + t.tileWidth(), u.tilePosition().y + t.tileHeight() - type.tileHeight());
+            return checkPlacement(game, player, &u, type, at);
         }
         case C::Train:
             return checkTrain(game, player, u, UnitType(c.extra));
@@ -379,14 +423,13 @@ namespace host
         case C::Load:
             if (Error e = targetCheck(game, player, c.target); e != Errors::None) return e;
             if (c.target->owner != player) return Errors::Unit_Not_Owned;
-            if (isTransport(u))
             {
-                const UnitType cargo = c.target->type;
-                if (cargo.isBuilding() || cargo.isFlyer() || cargo.spaceRequired() > t.spaceProvided()) return Errors::Incompatible_UnitType;
-                return Errors::None;
+                const HostUnit &transport = isTransport(u) ? u : *c.target;
+                const HostUnit &cargo = isTransport(u) ? *c.target : u;
+                if (!isTransport(transport) || cargo.type.isBuilding() || cargo.type.isFlyer()) return Errors::Incompatible_UnitType;
+                if (cargo.isLoaded()) return Errors::Unit_Busy;
+                return canCarry(game, transport, cargo) ? Errors::None : Errors::Insufficient_Space;
             }
-            if (isTransport(*c.target) && !t.isFlyer() && !t.isBuilding()) return Errors::None;
-            return Errors::Incompatible_UnitType;
         case C::Unload:
             if (!isTransport(u)) return Errors::Incompatible_UnitType;
             if (!c.target || std::find(u.loadedUnits.begin(), u.loadedUnits.end(), c.target) == u.loadedUnits.end())

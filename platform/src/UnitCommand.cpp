@@ -76,6 +76,7 @@ namespace BWAPI
     UnitCommand UnitCommand::rightClick(Unit unit, Unit target) { return make(unit, UnitCommandTypes::Right_Click_Unit, target); }
     UnitCommand UnitCommand::load(Unit unit, Unit target) { return make(unit, UnitCommandTypes::Load, target); }
     UnitCommand UnitCommand::unload(Unit unit, Unit target) { return make(unit, UnitCommandTypes::Unload, target); }
+    UnitCommand UnitCommand::unloadAll(Unit unit) { return make(unit, UnitCommandTypes::Unload_All, nullptr, Positions::None); }
     UnitCommand UnitCommand::unloadAll(Unit unit, Position target) { return make(unit, UnitCommandTypes::Unload_All_Position, nullptr, target); }
     UnitCommand UnitCommand::land(Unit unit, TilePosition target)
     {

@@ -46,13 +46,6 @@ namespace host::dynamics
             }
         }
 
-        WeaponType weaponAgainst(const HostUnit &attacker, const HostUnit &target)
-        {
-            const bool air = target.type.isFlyer() || target.lifted;
-            const WeaponType w = air ? attacker.type.airWeapon() : attacker.type.groundWeapon();
-            return w == WeaponTypes::None || !w.isValid() ? WeaponTypes::None : w;
-        }
-
         int upgradeLevel(const HostGame &game, int player, UpgradeType upgrade)
         {
             if (player < 0 || player >= game.playerCount()) return 0;
@@ -76,6 +69,15 @@ namespace host::dynamics
             target.underAttack = true;
             target.lastAttackingPlayer = player;
             s.lastHitFrame = game.frame();
+            // A Defensive Matrix takes the hit first, as far as it holds.
+            if (target.defenseMatrixPoints > 0)
+            {
+                const int absorbed = std::min(damage256, target.defenseMatrixPoints * 256);
+                target.defenseMatrixPoints -= (absorbed + 255) / 256;
+                damage256 -= absorbed;
+                if (target.defenseMatrixPoints <= 0) target.defenseMatrixPoints = target.defenseMatrixTimer = 0;
+                if (damage256 <= 0) return;
+            }
             if (target.shields > 0)
             {
                 const int shieldDamage = std::max(0, damage256 - upgradeLevel(game, target.owner, UpgradeTypes::Protoss_Plasma_Shields) * 256);
@@ -88,7 +90,8 @@ namespace host::dynamics
                 damage256 = shieldDamage - shields256;
                 target.shields = 0;
             }
-            int d = (damage256 - armourOf(game, target) * 256) * type.damageRatio256(target.type.size()) / 256;
+            const int armour = type == DamageTypes::Ignore_Armor ? 0 : armourOf(game, target);
+            int d = (damage256 - armour * 256) * type.damageRatio256(target.type.size()) / 256;
             d = std::max(d, minimumDamage256);
             const int total = s.damageFraction + d;
             target.hitPoints -= total / 256;
@@ -141,6 +144,7 @@ namespace host::dynamics
             int range = u.type.seekRange();
             for (WeaponType w : {u.type.groundWeapon(), u.type.airWeapon()})
                 if (w != WeaponTypes::None && w.isValid()) range = std::max(range, game.playerView(u.owner, u.owner)->weaponMaxRange(w));
+            range = std::max(range, hangarRange(u));
             HostUnit *best = nullptr;
             long long bestScore = std::numeric_limits<long long>::max();
             for (const HostUnit &t : game.units())
@@ -164,11 +168,23 @@ namespace host::dynamics
         void fire(World &world, HostUnit &u, HostUnit &target, WeaponType weapon)
         {
             HostGame &game = world.game;
+            if (hangarRange(u) > 0)
+            {
+                fireHangar(world, u, target);
+                return;
+            }
             const bool air = target.type.isFlyer() || target.lifted;
             const int cooldown = air ? weapon.damageCooldown() : game.playerView(u.owner, u.owner)->weaponDamageCooldown(u.type);
-            (air ? u.airWeaponCooldown : u.groundWeaponCooldown) = std::max(1, cooldown);
+            (air ? u.airWeaponCooldown : u.groundWeaponCooldown) = std::max(1, stimmedCooldown(u, cooldown));
             u.attackFrame = true;
             u.angle = std::atan2(double(target.position.y - u.position.y), double(target.position.x - u.position.x));
+            // A Dark Swarm stops shots that do not splash; melee strikes are not shots.
+            if (target.underDarkSwarm && weapon.maxRange() > 32 && !isSplash(weapon)) return;
+            if (weapon == WeaponTypes::Subterranean_Spines)
+            {
+                lurkerSpines(world, u, target);
+                return;
+            }
             const Projectile projectile = projectileOf(weapon);
             const int hits = hitsPerAttack(u, weapon, air);
             if (projectile.type == BulletTypes::None)
@@ -191,7 +207,7 @@ namespace host::dynamics
         void engage(World &world, HostUnit &u, HostUnit &target, bool chase)
         {
             const WeaponType weapon = weaponAgainst(u, target);
-            const int range = world.game.playerView(u.owner, u.owner)->weaponMaxRange(weapon);
+            const int range = attackRange(world.game, u, weapon);
             const int distance = edgeDistance(u, target);
             u.attacking = true;
             if (distance > range)
@@ -200,24 +216,46 @@ namespace host::dynamics
                 return;
             }
             if (distance < weapon.minRange()) return;
+            if (u.underDisruptionWeb) return; // no attacks from under a Disruption Web
             if (world.state(u).goal != Positions::None) halt(world, u);
             const bool air = target.type.isFlyer() || target.lifted;
             if ((air ? u.airWeaponCooldown : u.groundWeaponCooldown) == 0) fire(world, u, target, weapon);
         }
     }
 
+    WeaponType weaponAgainst(const HostUnit &attacker, const HostUnit &target)
+    {
+        const bool air = target.type.isFlyer() || target.lifted;
+        // A Carrier's Interceptors hit both layers, a Reaver's Scarabs only the ground.
+        if (attacker.type == UnitTypes::Protoss_Carrier) return UnitTypes::Protoss_Interceptor.groundWeapon();
+        if (attacker.type == UnitTypes::Protoss_Reaver) return air ? WeaponTypes::None : UnitTypes::Protoss_Scarab.groundWeapon();
+        // A Lurker fights only burrowed; other burrowed units do not fight.
+        if (attacker.burrowed != (attacker.type == UnitTypes::Zerg_Lurker)) return WeaponTypes::None;
+        const WeaponType w = air ? attacker.type.airWeapon() : attacker.type.groundWeapon();
+        return w == WeaponTypes::None || !w.isValid() ? WeaponTypes::None : w;
+    }
+
+    int attackRange(HostGame &game, const HostUnit &attacker, WeaponType weapon)
+    {
+        if (const int hangar = hangarRange(attacker); hangar > 0) return hangar;
+        return game.playerView(attacker.owner, attacker.owner)->weaponMaxRange(weapon);
+    }
+
+    void fireAt(World &world, HostUnit &u, HostUnit &target, WeaponType weapon) { fire(world, u, target, weapon); }
+
     bool canTarget(const HostGame &game, const HostUnit &attacker, const HostUnit &target)
     {
-        if (!target.alive || &target == &attacker || target.isLoaded() || target.type.isInvincible()) return false;
+        if (!target.alive || &target == &attacker || target.isLoaded() || target.type.isInvincible() || target.type.isSpell()) return false;
+        if (target.stasisTimer > 0) return false; // untouchable in stasis
         if (!game.canAccess(attacker.owner, target)) return false;
         if ((target.cloaked || target.burrowed) && !target.detected && target.owner != attacker.owner) return false;
         return weaponAgainst(attacker, target) != WeaponTypes::None;
     }
 
-    void dealDamage(World &world, HostUnit *attacker, WeaponType weapon, int hits, HostUnit &target, int player)
+    void dealDamage(World &world, HostUnit *attacker, WeaponType weapon, int hits, HostUnit &target, int player, bool splash)
     {
         HostGame &game = world.game;
-        if (!isSplash(weapon))
+        if (!splash || !isSplash(weapon))
         {
             strike(world, weapon, hits, target, player, 100);
             return;
@@ -227,7 +265,7 @@ namespace host::dynamics
         std::vector<std::pair<HostUnit *, int>> struck;
         for (const HostUnit &cu : game.units())
         {
-            if (!cu.alive || &cu == attacker || cu.isLoaded() || cu.type.isInvincible() || !hitsLayer(weapon, cu)) continue;
+            if (!cu.alive || &cu == attacker || cu.isLoaded() || cu.type.isInvincible() || cu.stasisTimer > 0 || !hitsLayer(weapon, cu)) continue;
             if (enemiesOnly && cu.owner == player) continue;
             if (&cu != &target && (cu.burrowed || cu.owner == game.neutralPlayer())) continue;
             const int distance = &cu == &target ? 0 : edgeDistance(cu, impact);
@@ -279,7 +317,7 @@ namespace host::dynamics
             return;
         }
         if (!u.type.canAttack() || u.type.isWorker()) return;
-        const bool hold = u.order == Orders::HoldPosition || u.type.isBuilding();
+        const bool hold = u.order == Orders::HoldPosition || u.type.isBuilding() || u.burrowed;
         if (u.orderTimer == 0)
         {
             if (HostUnit *target = acquire(world, u))
@@ -315,11 +353,16 @@ namespace host::dynamics
             const HostBullet &cb = game.bullets()[i];
             if (!cb.alive || i >= world.bulletStates.size() || world.bulletStates[i].speed <= 0) continue;
             HostBullet &b = const_cast<HostBullet &>(cb);
-            const BulletState &bs = world.bulletStates[i];
+            BulletState &bs = world.bulletStates[i];
             if (b.target && b.target->alive) b.targetPosition = b.target->position;
             const double dx = b.targetPosition.x - b.position.x, dy = b.targetPosition.y - b.position.y;
             const double d = std::sqrt(dx * dx + dy * dy);
             if (b.removeTimer > 0) --b.removeTimer;
+            if (bs.lifetime >= 0 && bs.lifetime-- == 0)
+            {
+                game.removeBullet(b); // it ran out before reaching the target: a dud
+                continue;
+            }
             if (d <= bs.speed)
             {
                 b.position = b.targetPosition;

@@ -38,11 +38,25 @@ namespace host
                 if (u.airWeaponCooldown > 0) --u.airWeaponCooldown;
                 u.attackFrame = false;
                 u.underAttack = game.frame() - world.state(u).lastHitFrame <= underAttackFrames;
-                if (!u.completed || u.isLoaded()) continue;
+                if (!u.completed || u.isLoaded() || u.stasisTimer > 0) continue;
                 if (!isMiningOrder(u.order)) u.gatheringMinerals = u.gatheringGas = false;
                 if (isMiningOrder(u.order)) stepMining(world, u);
                 else if (u.order == Orders::PlaceBuilding || u.order == Orders::ConstructingBuilding) stepBuilder(world, u);
+                else if (u.type == UnitTypes::Terran_Medic) stepMedic(world, u);
                 else if (isCombatOrder(u.order)) stepCombat(world, u);
+                else if (u.order == Orders::Sieging || u.order == Orders::Unsieging || u.order == Orders::Burrowing || u.order == Orders::Unburrowing)
+                    stepTransform(world, u);
+                else if (u.order == Orders::Burrowed && u.type == UnitTypes::Zerg_Lurker) stepCombat(world, u);
+                else if (u.order == Orders::Repair) stepRepair(world, u);
+                else if (u.order == Orders::PlaceMine) stepLayMine(world, u);
+                else if (u.order == Orders::BuildingLiftOff || u.order == Orders::BuildingLand) stepLifting(world, u);
+                else if (u.order == Orders::CastPsionicStorm || u.order == Orders::CastStasisField) stepCast(world, u);
+                else if (u.type == UnitTypes::Terran_Vulture_Spider_Mine) stepMine(world, u);
+                else if (u.order == Orders::EnterTransport) stepEnter(world, u);
+                else if (u.order == Orders::PickupTransport) stepPickup(world, u);
+                else if (u.order == Orders::Unload || u.order == Orders::MoveUnload) stepUnload(world, u);
+                if (!u.loadedUnits.empty()) stepCargo(world, u);
+                if (u.type == UnitTypes::Protoss_Carrier) stepHangar(world, u);
             }
         }
     }
@@ -53,7 +67,7 @@ namespace host
         world->frameLimit = frameLimit;
         for (const HostUnit &u : game.units())
         {
-            if (u.alive && u.completed && u.type.producesCreep()) spreadCreep(*world, u);
+            if (u.alive && u.completed && u.type.producesCreep()) spreadCreep(*world, game.unit(u.id));
             if (u.alive && u.type.hasPermanentCloak()) game.unit(u.id).cloaked = true;
         }
         game.setCommandHook([world](const CommandRecord &record) {
@@ -67,8 +81,13 @@ namespace host
             tickOrderTimers(w);
             stepUnits(w);
             stepProduction(w);
+            stepCreep(w);
             moveUnits(w);
+            carryCargo(w);
             stepBullets(w);
+            stepAbilities(w);
+            stepStorms(w);
+            stepSpellEffects(w);
             updateDetection(w);
             checkGameEnd(w);
         });

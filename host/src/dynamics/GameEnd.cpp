@@ -37,6 +37,15 @@ namespace host::dynamics
             becomeIdle(world, *u.buildUnit);
         }
         if (u.constructing && u.buildUnit) u.buildUnit->buildUnit = nullptr;
+        // A parent whose add-on is destroyed may build another.
+        if (u.type.isAddon())
+            for (const HostUnit &parent : world.game.units())
+                if (parent.addon == &u)
+                {
+                    HostUnit &p = world.game.unit(parent.id);
+                    p.addon = nullptr;
+                    if (p.order == Orders::BuildAddon) becomeIdle(world, p);
+                }
         UnitState &s = world.state(u);
         if (s.resource && world.state(*s.resource).occupant == &u)
         {

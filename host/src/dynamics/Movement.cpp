@@ -209,7 +209,7 @@ namespace host::dynamics
                 return;
             }
 
-            const double top = world.game.playerView(u.owner, u.owner)->topSpeed(u.type);
+            const double top = world.game.playerView(u.owner, u.owner)->topSpeed(u.type) * (u.stimTimer > 0 ? 1.5 : 1.0) * (u.ensnareTimer > 0 ? 0.5 : 1.0); // Stim Packs, Ensnare
             const double acceleration = u.type.acceleration() / 256.0;
             if (u.type.acceleration() <= 1) s.speed = top; // these units start and stop at once
             else if (toGoal * 256 <= u.type.haltDistance()) // the halt distance is kept in 1/256 pixel

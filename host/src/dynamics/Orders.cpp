@@ -63,7 +63,9 @@ namespace host::dynamics
             pay(p, type.mineralPrice(), type.gasPrice());
             u.trainingQueue.push_back(type);
             if (u.trainingQueue.size() == 1) u.remainingTrainTime = type.buildTime();
-            setOrder(u, Orders::Train);
+            // Interceptors and Scarabs are built on the side: the Carrier or Reaver goes on with its order.
+            if (isHangarType(type)) u.secondaryOrder = Orders::TrainFighter;
+            else setOrder(u, Orders::Train);
         }
 
         void cancelTrain(World &world, HostUnit &u, int slot)
@@ -74,7 +76,11 @@ namespace host::dynamics
             refund(world.game.player(u.owner), type.mineralPrice(), type.gasPrice());
             u.trainingQueue.erase(u.trainingQueue.begin() + slot);
             if (slot == 0) u.remainingTrainTime = u.trainingQueue.empty() ? 0 : u.trainingQueue.front().buildTime();
-            if (u.trainingQueue.empty()) setOrder(u, Orders::Nothing);
+            if (u.trainingQueue.empty())
+            {
+                if (isHangarType(type)) u.secondaryOrder = Orders::Nothing;
+                else setOrder(u, Orders::Nothing);
+            }
         }
 
         int upgradeLevel(const PlayerState &p, UpgradeType upgrade)
@@ -92,6 +98,10 @@ namespace host::dynamics
             else if (u.type.isWorker() && target.type.isResourceDepot() && target.owner == u.owner && (u.carryingMinerals || u.carryingGas))
             {
                 startReturn(world, u);
+            }
+            else if (target.owner == u.owner && canCarry(world.game, target, u))
+            {
+                orderLoad(world, target, u);
             }
             else if (target.owner != u.owner && target.owner != world.game.neutralPlayer() && u.type.canAttack())
             {
@@ -259,25 +269,44 @@ namespace host::dynamics
                 u.cloaked = false;
                 return;
             case C::Burrow:
-                halt(world, u);
-                u.burrowed = true;
-                setOrder(u, Orders::Burrowed);
-                return;
             case C::Unburrow:
-                u.burrowed = false;
-                becomeIdle(world, u);
-                return;
             case C::Siege:
-                halt(world, u);
-                u.type = UnitTypes::Terran_Siege_Tank_Siege_Mode;
-                becomeIdle(world, u);
-                return;
             case C::Unsiege:
-                u.type = UnitTypes::Terran_Siege_Tank_Tank_Mode;
-                becomeIdle(world, u);
+                startTransform(world, u, c.type);
+                return;
+            case C::Use_Tech:
+            case C::Use_Tech_Position:
+            case C::Use_Tech_Unit:
+                useTech(world, u, c);
+                return;
+            case C::Repair:
+                if (c.target && c.target->alive) startRepair(world, u, *c.target);
+                return;
+            case C::Lift:
+                startLift(world, u);
+                return;
+            case C::Land:
+                startLand(world, u, TilePosition(c.x, c.y));
+                return;
+            case C::Build_Addon:
+                startAddon(world, u, UnitType(c.extra));
+                return;
+            case C::Load:
+                if (!c.target || !c.target->alive) return;
+                if (u.type.spaceProvided() > 0) orderLoad(world, u, *c.target);
+                else orderLoad(world, *c.target, u);
+                return;
+            case C::Unload:
+                orderUnload(world, u, c.target, Positions::None);
+                return;
+            case C::Unload_All:
+                orderUnload(world, u, nullptr, Positions::None);
+                return;
+            case C::Unload_All_Position:
+                orderUnload(world, u, nullptr, Position(c.x, c.y));
                 return;
             default:
-                return; // transports, spells, add-ons and lifting are not simulated
+                return; // the other spells are not simulated
             }
         }
     }

@@ -15,7 +15,6 @@ namespace host::dynamics
     {
         constexpr int larvaFrames = 342;
         constexpr int maxLarvae = 3;
-        constexpr int creepRadius = 8; // tiles around a hatchery
         // A Protoss building is complete this long after its build time, when its warp-in ends.
         constexpr int protossWarpInFrames = 71;
 
@@ -29,17 +28,6 @@ namespace host::dynamics
             for (const HostUnit &u : game.units())
                 if (u.alive && u.type == UnitTypes::Resource_Vespene_Geyser && u.tilePosition() == tile) return &game.unit(u.id);
             return nullptr;
-        }
-
-        void startConstruction(World &world, HostUnit &building)
-        {
-            building.completed = false;
-            building.remainingBuildTime = building.type.buildTime();
-            world.state(building).workStartFrame = world.game.frame();
-            building.hitPoints = std::max(1, building.type.maxHitPoints() / 10);
-            building.shields = 0;
-            const Race race = building.type.getRace();
-            setOrder(building, race == Races::Protoss ? Orders::IncompleteWarping : race == Races::Zerg ? Orders::IncompleteMorphing : Orders::IncompleteBuilding);
         }
 
         // Ground units standing where a building appears step out to the nearest open ground.
@@ -147,14 +135,17 @@ namespace host::dynamics
             }
             u.buildUnit = nullptr;
             becomeIdle(world, u);
-            if (u.type.producesCreep()) spreadCreep(world, u);
+            if (u.type.isAddon())
+                for (const HostUnit &parent : game.units())
+                    if (parent.alive && parent.addon == &u && parent.order == Orders::BuildAddon) becomeIdle(world, game.unit(parent.id));
+            if (u.type.producesCreep()) world.state(u).creepRadius = 0; // it spreads from now on
             game.addUnitEvent(EventType::UnitComplete, u);
         }
 
         void stepConstruction(World &world, HostUnit &u)
         {
             // Terran buildings only grow while their SCV works on them.
-            if (u.type.getRace() == Races::Terran && !(u.buildUnit && u.buildUnit->alive && u.buildUnit->constructing)) return;
+            if (u.type.getRace() == Races::Terran && !u.type.isAddon() && !(u.buildUnit && u.buildUnit->alive && u.buildUnit->constructing)) return;
             UnitState &s = world.state(u);
             if (u.remainingBuildTime <= 0)
             {
@@ -195,9 +186,25 @@ namespace host::dynamics
             game.addUnitEvent(EventType::UnitComplete, u);
         }
 
+        // An Interceptor or Scarab goes into the hangar's count when done.
+        void stepHangarTraining(HostUnit &u)
+        {
+            if (--u.remainingTrainTime > 0) return;
+            const UnitType type = u.trainingQueue.front();
+            u.trainingQueue.erase(u.trainingQueue.begin());
+            ++(type == UnitTypes::Protoss_Interceptor ? u.interceptorCount : u.scarabCount);
+            if (u.trainingQueue.empty()) u.secondaryOrder = Orders::Nothing;
+            else u.remainingTrainTime = u.trainingQueue.front().buildTime();
+        }
+
         void stepTraining(World &world, HostUnit &u)
         {
             if (!u.isTraining() || !world.game.isPowered(u) || u.lifted) return;
+            if (isHangarType(u.trainingQueue.front()))
+            {
+                stepHangarTraining(u);
+                return;
+            }
             if (u.order != Orders::Train) setOrder(u, Orders::Train);
             if (--u.remainingTrainTime > 0) return;
             const UnitType type = u.trainingQueue.front();
@@ -220,6 +227,7 @@ namespace host::dynamics
             if (u.isResearching() && --u.remainingResearchTime <= 0)
             {
                 p.researched[u.tech] = true;
+                researchDone(world, u.owner, u.tech);
                 u.tech = TechType();
                 u.remainingResearchTime = 0;
                 becomeIdle(world, u);
@@ -256,6 +264,17 @@ namespace host::dynamics
             if (u.type.regeneratesHP() && u.hitPoints < u.type.maxHitPoints() && frame % 64 == 0) ++u.hitPoints;
             if (u.type.isSpellcaster() && u.energy < world.game.playerView(u.owner, u.owner)->maxEnergy(u.type) && frame % 32 == 0) ++u.energy;
         }
+    }
+
+    void startConstruction(World &world, HostUnit &building)
+    {
+        building.completed = false;
+        building.remainingBuildTime = building.type.buildTime();
+        world.state(building).workStartFrame = world.game.frame();
+        building.hitPoints = std::max(1, building.type.maxHitPoints() / 10);
+        building.shields = 0;
+        const Race race = building.type.getRace();
+        setOrder(building, race == Races::Protoss ? Orders::IncompleteWarping : race == Races::Zerg ? Orders::IncompleteMorphing : Orders::IncompleteBuilding);
     }
 
     void startBuild(World &world, HostUnit &worker, UnitType type, TilePosition tile)
@@ -321,23 +340,10 @@ namespace host::dynamics
         }
         HostUnit &u = game.createUnit(player, type, at);
         u.cloaked = type.hasPermanentCloak();
+        equipUnit(world, u);
         game.addUnitEvent(EventType::UnitCreate, u);
         game.addUnitEvent(EventType::UnitComplete, u);
         return u;
-    }
-
-    void spreadCreep(World &world, const HostUnit &building)
-    {
-        const MapData &map = world.game.map();
-        const int cx = building.position.x / 32, cy = building.position.y / 32;
-        for (int y = cy - creepRadius; y <= cy + creepRadius; ++y)
-        {
-            for (int x = cx - creepRadius; x <= cx + creepRadius; ++x)
-            {
-                const int dx = x - cx, dy = (y - cy) * 3 / 2; // wider than high, like the game's creep
-                if (dx * dx + dy * dy <= creepRadius * creepRadius && map.isBuildable(x, y)) world.game.setCreep(TilePosition(x, y), true);
-            }
-        }
     }
 
     void stepProduction(World &world)

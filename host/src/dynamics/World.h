@@ -47,6 +47,27 @@ namespace host::dynamics
 
         // Zerg hatcheries: frames until the next larva
         int larvaTimer = 0;
+
+        // Carriers: Interceptors out of the hangar, and frames until the next one launches
+        int launched = 0;
+        int launchTimer = 0;
+
+        // Transports: frames until the next unit is dropped; who is to get off (null = everyone)
+        int unloadTimer = 0;
+        HostUnit *unloadOne = nullptr;
+
+        // Siege, burrow and their reverse: frames until the change is done
+        int transformTimer = 0;
+        // Healing and repair below one hit point, in 1/256 hit points
+        int mendFraction = 0;
+        // Cloaked by an Arbiter nearby (not by its own ability)
+        bool fieldCloaked = false;
+        // Spell units (a Scanner Sweep): frames until it goes; -1 = not one
+        int lifetime = -1;
+        // Creep producers: how far their creep has spread, in tiles
+        int creepRadius = 0;
+        // Casters: the spell on its way
+        BWAPI::TechType castTech;
     };
 
     // A command accepted by the game, waiting out the latency.
@@ -64,6 +85,7 @@ namespace host::dynamics
         BWAPI::WeaponType weapon;
         int hits = 1;
         double speed = 0.0;
+        int lifetime = -1; // frames until it fizzles without damage (a Scarab's dud); -1 = none
     };
 
     // The dynamics' own state for one game.
@@ -77,6 +99,7 @@ namespace host::dynamics
         std::vector<BulletState> bulletStates; // by bullet id
         std::vector<std::uint8_t> blocked;  // tiles: 1 = closed to ground paths
         std::vector<std::uint8_t> occupied; // tiles: 1 = under a building or static neutral
+        std::vector<std::uint8_t> spreadCreep; // tiles: 1 = creep laid by a producer (it may recede)
         int blockedVersion = -1;           // signature of the buildings the grid was made for
         int frameLimit = 86400;
 
@@ -113,11 +136,16 @@ namespace host::dynamics
 
     // Production.cpp
     void startBuild(World &world, HostUnit &worker, BWAPI::UnitType type, BWAPI::TilePosition tile);
+    void startConstruction(World &world, HostUnit &building); // a tenth of its hit points, growing from now
     void stepBuilder(World &world, HostUnit &worker);
     void stepProduction(World &world);
     // A new complete unit on open ground beside `producer`.
     HostUnit &spawnUnit(World &world, int player, BWAPI::UnitType type, const HostUnit &producer);
-    void spreadCreep(World &world, const HostUnit &building);
+
+    // Creep.cpp: creep spreads ring by ring from Hatcheries and colonies and recedes where none
+    // feeds it any more. spreadCreep lays a producer's whole patch at once (the game's start).
+    void spreadCreep(World &world, HostUnit &building);
+    void stepCreep(World &world);
 
     // Combat.cpp
     void startAttack(World &world, HostUnit &u, HostUnit &target);
@@ -125,7 +153,62 @@ namespace host::dynamics
     void stepBullets(World &world);
     bool canTarget(const HostGame &game, const HostUnit &attacker, const HostUnit &target);
     // `hits` strikes of the weapon on the target (and its splash) for `player`; `attacker` is spared splash.
-    void dealDamage(World &world, HostUnit *attacker, BWAPI::WeaponType weapon, int hits, HostUnit &target, int player);
+    // Without `splash`, only the target is struck.
+    void dealDamage(World &world, HostUnit *attacker, BWAPI::WeaponType weapon, int hits, HostUnit &target, int player, bool splash = true);
+
+    // The weapon `attacker` uses against `target` (None when it cannot hit it), its range for the
+    // attacker's owner, and one attack with it (a projectile or an instant hit).
+    BWAPI::WeaponType weaponAgainst(const HostUnit &attacker, const HostUnit &target);
+    int attackRange(HostGame &game, const HostUnit &attacker, BWAPI::WeaponType weapon);
+    void fireAt(World &world, HostUnit &u, HostUnit &target, BWAPI::WeaponType weapon);
+
+    // Hangar.cpp: Carriers' Interceptors and Reavers' Scarabs.
+    bool isHangarType(BWAPI::UnitType type); // Interceptor or Scarab: built into a count, not onto the map
+    int hangarRange(const HostUnit &u);       // 0 for units without a hangar
+    void fireHangar(World &world, HostUnit &u, HostUnit &target);
+    void stepHangar(World &world, HostUnit &u); // Interceptors launch while the Carrier fights, dock otherwise
+
+    // Transports.cpp: loading, carrying, unloading, and a Bunker's cargo firing.
+    void orderLoad(World &world, HostUnit &transport, HostUnit &cargo); // the cargo goes aboard
+    void orderUnload(World &world, HostUnit &transport, HostUnit *one, BWAPI::Position at);
+    void stepEnter(World &world, HostUnit &cargo);
+    void stepPickup(World &world, HostUnit &transport);
+    void stepUnload(World &world, HostUnit &transport);
+    void stepCargo(World &world, HostUnit &transport); // a Bunker's cargo fires
+    void carryCargo(World &world);                     // loaded units are where their transport is
+
+    // Abilities.cpp: siege, burrow, stim, cloaking, the Scanner Sweep, Medic healing, SCV repair and
+    // the Lurker's spines.
+    void startTransform(World &world, HostUnit &u, BWAPI::UnitCommandType command);
+    void stepTransform(World &world, HostUnit &u);
+    void useTech(World &world, HostUnit &u, const HostCommand &command);
+    void startRepair(World &world, HostUnit &scv, HostUnit &target);
+    void stepRepair(World &world, HostUnit &scv);
+    void stepMedic(World &world, HostUnit &medic);
+    void stepAbilities(World &world); // timers, energy drain, Arbiter fields, spell lifetimes
+    void lurkerSpines(World &world, HostUnit &lurker, HostUnit &target);
+    int stimmedCooldown(const HostUnit &u, int cooldown);
+
+    // SpiderMines.cpp: Vultures lay mines that dig in and go off under enemy ground units.
+    void equipUnit(World &world, HostUnit &u); // a new Vulture gets its mines
+    void researchDone(World &world, int player, BWAPI::TechType tech);
+    void orderMine(World &world, HostUnit &vulture, BWAPI::Position at);
+    void stepLayMine(World &world, HostUnit &vulture);
+    void stepMine(World &world, HostUnit &mine);
+
+    // Spells.cpp: spells cast on a spot or a unit, and what they leave behind.
+    void orderSpell(World &world, HostUnit &caster, BWAPI::TechType tech, HostUnit *target, BWAPI::Position at);
+    void stepCast(World &world, HostUnit &caster);
+    void stepStorms(World &world);
+    void stepSpellEffects(World &world); // stasis, matrix, plague, irradiate, ensnare, swarm and web
+
+    // Lifting.cpp: Terran buildings lift off, fly and land.
+    void startLift(World &world, HostUnit &building);
+    void startLand(World &world, HostUnit &building, BWAPI::TilePosition tile);
+    void stepLifting(World &world, HostUnit &building);
+
+    // Addons.cpp: Terran add-ons.
+    void startAddon(World &world, HostUnit &parent, BWAPI::UnitType type);
 
     // Vision.cpp: cloaking and detection flags.
     void updateDetection(World &world);

@@ -4,6 +4,7 @@ namespace host::opponents
 {
     using namespace BWAPI;
     namespace UT = UnitTypes;
+    namespace TT = TechTypes;
 
     std::vector<Plan> allPlans()
     {
@@ -49,6 +50,48 @@ namespace host::opponents
                               {UT::Zerg_Creep_Colony, 28}, {UT::Zerg_Sunken_Colony, 28}, {UT::Zerg_Hydralisk_Den, 32},
                               {UT::Zerg_Hatchery, 40}},
                              {UT::Zerg_Zergling, UT::Zerg_Hydralisk, UT::Zerg_Hydralisk}, 24, 3, 16, 6, false});
+
+ // Tech: the units that use the host's fuller rules.
+        plans.push_back(Plan{"protoss-dark-templar", Races::Protoss,
+                             {{UT::Protoss_Pylon, 14}, {UT::Protoss_Gateway, 16}, {UT::Protoss_Assimilator, 16, Site::Geyser},
+                              {UT::Protoss_Cybernetics_Core, 20}, {UT::Protoss_Citadel_of_Adun, 22}, {UT::Protoss_Templar_Archives, 24},
+                              {UT::Protoss_Gateway, 26}},
+                             {UT::Protoss_Dark_Templar}, 16, 3, 3, 2, true});
+        plans.push_back(Plan{"protoss-reaver-drop", Races::Protoss,
+                             {{UT::Protoss_Pylon, 16}, {UT::Protoss_Gateway, 18}, {UT::Protoss_Assimilator, 20, Site::Geyser},
+                              {UT::Protoss_Cybernetics_Core, 24}, {UT::Protoss_Robotics_Facility, 28}, {UT::Protoss_Robotics_Support_Bay, 32},
+                              {UT::Protoss_Gateway, 36}},
+                             {UT::Protoss_Shuttle, UT::Protoss_Reaver, UT::Protoss_Dragoon, UT::Protoss_Zealot}, 20, 3, 5, 3, false});
+        plans.push_back(Plan{"protoss-carriers", Races::Protoss,
+                             {{UT::Protoss_Pylon, 16}, {UT::Protoss_Gateway, 18}, {UT::Protoss_Assimilator, 20, Site::Geyser},
+                              {UT::Protoss_Cybernetics_Core, 24}, {UT::Protoss_Stargate, 28}, {UT::Protoss_Fleet_Beacon, 32},
+                              {UT::Protoss_Stargate, 40}},
+                             {UT::Protoss_Carrier}, 22, 3, 3, 2, true});
+        plans.push_back(Plan{"terran-siege-push", Races::Terran,
+                             {{UT::Terran_Supply_Depot, 18}, {UT::Terran_Barracks, 20}, {UT::Terran_Refinery, 22, Site::Geyser},
+                              {UT::Terran_Factory, 26}, {UT::Terran_Machine_Shop, 28}, {UT::Terran_Factory, 32}, {UT::Terran_Machine_Shop, 34}},
+                             {UT::Terran_Siege_Tank_Tank_Mode, UT::Terran_Vulture, UT::Terran_Vulture}, 22, 3, 8, 4, false, false,
+                             {TT::Tank_Siege_Mode, TT::Spider_Mines}});
+        plans.push_back(Plan{"terran-bunker-rush", Races::Terran,
+                             {{UT::Terran_Barracks, 16}, {UT::Terran_Barracks, 18}, {UT::Terran_Bunker, 20, Site::Forward},
+                              {UT::Terran_Supply_Depot, 20}},
+                             {UT::Terran_Marine}, 10, 0, 8, 2, true});
+        plans.push_back(Plan{"terran-wraiths", Races::Terran,
+                             {{UT::Terran_Supply_Depot, 18}, {UT::Terran_Barracks, 20}, {UT::Terran_Refinery, 22, Site::Geyser},
+                              {UT::Terran_Factory, 26}, {UT::Terran_Starport, 30}, {UT::Terran_Starport, 36}},
+                             {UT::Terran_Wraith}, 20, 3, 6, 3, false});
+        plans.push_back(Plan{"zerg-mutalisks", Races::Zerg,
+                             {{UT::Zerg_Spawning_Pool, 18}, {UT::Zerg_Extractor, 18, Site::Geyser}, {UT::Zerg_Lair, 22},
+                              {UT::Zerg_Spire, 26}, {UT::Zerg_Hatchery, 30}},
+                             {UT::Zerg_Mutalisk}, 18, 3, 6, 3, false});
+        plans.push_back(Plan{"zerg-lurkers", Races::Zerg,
+                             {{UT::Zerg_Spawning_Pool, 18}, {UT::Zerg_Extractor, 18, Site::Geyser}, {UT::Zerg_Lair, 22},
+                              {UT::Zerg_Hydralisk_Den, 24}, {UT::Zerg_Hatchery, 30}},
+                             {UT::Zerg_Hydralisk}, 18, 3, 6, 3, false, false, {TT::Lurker_Aspect}, {UT::Zerg_Lurker}});
+        plans.push_back(Plan{"zerg-hydralisk-timing", Races::Zerg,
+                             {{UT::Zerg_Spawning_Pool, 18}, {UT::Zerg_Hatchery, 20}, {UT::Zerg_Extractor, 20, Site::Geyser},
+                              {UT::Zerg_Hydralisk_Den, 24}},
+                             {UT::Zerg_Zergling, UT::Zerg_Hydralisk, UT::Zerg_Hydralisk}, 16, 3, 20, 6, true});
 
         plans.push_back(Plan{"passive", Races::Random, {}, {}, 0, 0, 0, 0, false, true});
         return plans;

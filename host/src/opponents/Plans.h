@@ -1,6 +1,7 @@
 #pragma once
 
 #include <BWAPI/Race.h>
+#include <BWAPI/TechType.h>
 #include <BWAPI/UnitType.h>
 
 #include <string>
@@ -14,6 +15,7 @@ namespace host::opponents
         Front,     // towards the middle of the map, to defend
         Expansion, // a depot at the nearest free base
         Geyser,    // a refinery on the home geyser
+        Forward,   // two thirds of the way to the nearest enemy start location, to attack from
     };
 
     // One building of a build order: placed once supply used reaches `supply` (half-supply units, as
@@ -38,6 +40,8 @@ namespace host::opponents
         int waveGrowth = 0;  // each later wave waits for this many more
         bool reinforce = false; // new units join an attack under way
         bool passive = false;   // only mines
+        std::vector<BWAPI::TechType> research; // researched in turn once their building stands
+        std::vector<BWAPI::UnitType> morphs;   // army units morphed from others (a Lurker from a Hydralisk)
     };
 
     std::vector<Plan> allPlans();

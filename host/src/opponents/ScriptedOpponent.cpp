@@ -58,8 +58,12 @@ namespace host
                 buildSupply();
                 followBuildOrder();
                 trainArmy();
+                research();
+                morphArmy();
                 rememberEnemyBuildings();
                 fight();
+                garrison();
+                drop();
             }
 
         private:
@@ -73,7 +77,8 @@ namespace host
                 for (Unit u : units_)
                 {
                     if (u->getType() == type && (!completedOnly || u->isCompleted())) ++n;
-                    if (!completedOnly && u->getType() == UnitTypes::Zerg_Egg && u->getBuildType() == type) ++n;
+                    // An egg or a morphing building or unit already counts as what it becomes.
+                    if (!completedOnly && u->isMorphing() && u->getBuildType() == type && u->getType() != type) ++n;
                 }
                 return n;
             }
@@ -225,10 +230,24 @@ namespace host
                 }
                 if (g_.self()->supplyUsed() < step.supply || !affordable(step.type)) return;
                 if (g_.getFrameCount() - stepOrderFrame_ < retryFrames) return;
-                if (step.type.whatBuilds().first == UnitTypes::Zerg_Creep_Colony)
+                if (step.type.isAddon())
                 {
                     for (Unit u : units_)
-                        if (u->getType() == UnitTypes::Zerg_Creep_Colony && u->isCompleted() && u->issueCommand(UnitCommand(u, UnitCommandTypes::Morph, nullptr, 0, 0, step.type.getID())))
+                        if (u->getType() == step.type.whatBuilds().first && u->isCompleted() && !u->getAddon() && !u->isTraining() &&
+                            u->issueCommand(UnitCommand(u, UnitCommandTypes::Build_Addon, nullptr, 0, 0, step.type.getID())))
+                        {
+                            stepOrderFrame_ = g_.getFrameCount();
+                            return;
+                        }
+                    return;
+                }
+                // Zerg buildings made from others (colonies, Lair, Hive) are morphed, not placed.
+                const UnitType from = step.type.whatBuilds().first;
+                if (step.type.getRace() == Races::Zerg && from.isBuilding())
+                {
+                    for (Unit u : units_)
+                        if (u->getType() == from && u->isCompleted() && !u->isMorphing() &&
+                            u->issueCommand(UnitCommand(u, UnitCommandTypes::Morph, nullptr, 0, 0, step.type.getID())))
                         {
                             stepOrderFrame_ = g_.getFrameCount();
                             return;
@@ -322,6 +341,11 @@ namespace host
                     origin = expansionSpot();
                     if (origin == TilePositions::None) return false;
                 }
+                if (site == Site::Forward && !targets_.empty())
+                {
+                    const TilePosition e = targets_.front();
+                    origin = TilePosition(home_.x + (e.x - home_.x) * 2 / 3, home_.y + (e.y - home_.y) * 2 / 3);
+                }
                 if (site == Site::Front && !targets_.empty())
                 {
                     const TilePosition e = targets_.front();
@@ -361,11 +385,32 @@ namespace host
             bool isArmy(Unit u) const
             {
                 const UnitType t = u->getType();
-                return u->isCompleted() && t.canAttack() && !t.isWorker() && !t.isBuilding() && t != UnitTypes::Zerg_Larva;
+                return u->isCompleted() && !u->isLoaded() && t.canAttack() && !t.isWorker() && !t.isBuilding() && t != UnitTypes::Zerg_Larva;
+            }
+
+            // Carriers and Reavers keep their hangars full.
+            void fillHangars()
+            {
+                for (Unit u : units_)
+                {
+                    if (!u->isCompleted() || u->isTraining()) continue;
+                    const UnitType t = u->getType();
+                    if (t == UnitTypes::Protoss_Carrier)
+                    {
+                        const int capacity = g_.self()->getUpgradeLevel(UpgradeTypes::Carrier_Capacity) > 0 ? 8 : 4;
+                        if (u->getInterceptorCount() < capacity && affordable(UnitTypes::Protoss_Interceptor)) u->train(UnitTypes::Protoss_Interceptor);
+                    }
+                    else if (t == UnitTypes::Protoss_Reaver)
+                    {
+                        const int capacity = g_.self()->getUpgradeLevel(UpgradeTypes::Reaver_Capacity) > 0 ? 10 : 5;
+                        if (u->getScarabCount() < capacity && affordable(UnitTypes::Protoss_Scarab)) u->train(UnitTypes::Protoss_Scarab);
+                    }
+                }
             }
 
             void trainArmy()
             {
+                fillHangars();
                 if (plan_.army.empty()) return;
                 for (Unit u : units_)
                 {
@@ -380,11 +425,91 @@ namespace host
                         const UnitType producer = want.whatBuilds().first;
                         if (producer != t && !(larvae && producer == UnitTypes::Zerg_Larva)) continue;
                         if (!affordable(want)) continue;
+                        if (want.spaceProvided() > 0 && count(want) >= 1) continue; // one transport is enough
                         if (u->train(want))
                         {
                             nextArmy_ = (nextArmy_ + k + 1) % plan_.army.size();
                             break;
                         }
+                    }
+                }
+            }
+
+            void research()
+            {
+                for (TechType tech : plan_.research)
+                {
+                    if (g_.self()->hasResearched(tech) || g_.self()->isResearching(tech)) continue;
+                    if (g_.self()->minerals() < tech.mineralPrice() || g_.self()->gas() < tech.gasPrice()) return;
+                    for (Unit u : units_)
+                        if (u->getType() == tech.whatResearches() && u->isCompleted() && !u->isResearching() && !u->isUpgrading() && u->research(tech)) return;
+                    return; // in turn: the next waits for this one
+                }
+            }
+
+            // Army units waiting at home are morphed into what the plan wants of them.
+            void morphArmy()
+            {
+                for (UnitType want : plan_.morphs)
+                {
+                    const UnitType from = want.whatBuilds().first;
+                    for (Unit u : units_)
+                    {
+                        if (u->getType() != from || !u->isCompleted() || u->isMorphing() || !affordable(want)) continue;
+                        if (std::find(attackers_.begin(), attackers_.end(), u) != attackers_.end()) continue;
+                        u->issueCommand(UnitCommand(u, UnitCommandTypes::Morph, nullptr, 0, 0, want.getID()));
+                    }
+                }
+            }
+
+            bool enemyNear(Unit u, int range) const
+            {
+                for (Player p : g_.enemies())
+                    for (Unit e : p->getUnits())
+                        if (!e->getType().isFlyer() && u->getDistance(e) <= range) return true;
+                return false;
+            }
+
+            // Infantry not in an attack wait in a Bunker with room.
+            void garrison()
+            {
+                for (Unit bunker : units_)
+                {
+                    if (bunker->getType() != UnitTypes::Terran_Bunker || !bunker->isCompleted()) continue;
+                    int room = 4 - int(bunker->getLoadedUnits().size());
+                    for (Unit u : units_)
+                    {
+                        if (room <= 0) break;
+                        if (!isArmy(u) || u->getType().getRace() != Races::Terran || u->getType().spaceRequired() != 1) continue;
+                        if (u->getOrder() == Orders::EnterTransport || u->getDistance(bunker) > 12 * 32) continue;
+                        if (u->load(bunker)) --room;
+                    }
+                }
+            }
+
+            // A Shuttle takes a Reaver to the target and drops it there; empty, it comes home.
+            void drop()
+            {
+                for (Unit shuttle : units_)
+                {
+                    if (shuttle->getType() != UnitTypes::Protoss_Shuttle || !shuttle->isCompleted()) continue;
+                    if (shuttle->getOrder() == Orders::MoveUnload || shuttle->getOrder() == Orders::Unload ||
+                        shuttle->getOrder() == Orders::PickupTransport)
+                        continue;
+                    if (shuttle->getLoadedUnits().empty())
+                    {
+                        for (Unit u : units_)
+                            if (u->getType() == UnitTypes::Protoss_Reaver && u->isCompleted() && !u->isLoaded() && u->getScarabCount() > 0 &&
+                                u->getDistance(homePosition()) < 10 * 32 && !enemyNear(u, 8 * 32) && u->getOrder() != Orders::EnterTransport)
+                            {
+                                shuttle->load(u);
+                                break;
+                            }
+                        if (shuttle->isIdle() && shuttle->getDistance(homePosition()) > 8 * 32) shuttle->move(homePosition());
+                    }
+                    else if (attacking_)
+                    {
+                        shuttle->unloadAll(attackTarget());
                     }
                 }
             }
@@ -457,6 +582,39 @@ namespace host
                 Unit threat = threatAtHome();
                 for (Unit u : army)
                 {
+                    // A Lurker digs in when enemies come near and comes out to move on.
+                    if (u->getType() == UnitTypes::Zerg_Lurker)
+                    {
+                        const bool near = enemyNear(u, 6 * 32);
+                        if (near && !u->isBurrowed() && u->getOrder() != Orders::Burrowing)
+                        {
+                            u->issueCommand(UnitCommand(u, UnitCommandTypes::Burrow, nullptr, 0, 0, 0));
+                            continue;
+                        }
+                        if (u->isBurrowed())
+                        {
+                            if (!near) u->issueCommand(UnitCommand(u, UnitCommandTypes::Unburrow, nullptr, 0, 0, 0));
+                            continue;
+                        }
+                    }
+                    // Tanks siege with enemies in reach and pack up without; Vultures mine their way.
+                    if (u->getType() == UnitTypes::Terran_Siege_Tank_Tank_Mode && g_.self()->hasResearched(TechTypes::Tank_Siege_Mode) &&
+                        enemyNear(u, 11 * 32) && u->getOrder() != Orders::Sieging)
+                    {
+                        u->issueCommand(UnitCommand(u, UnitCommandTypes::Siege, nullptr, 0, 0, 0));
+                        continue;
+                    }
+                    if (u->getType() == UnitTypes::Terran_Siege_Tank_Siege_Mode)
+                    {
+                        if (!enemyNear(u, 13 * 32) && u->getOrder() != Orders::Unsieging) u->issueCommand(UnitCommand(u, UnitCommandTypes::Unsiege, nullptr, 0, 0, 0));
+                        continue;
+                    }
+                    if (u->getType() == UnitTypes::Terran_Vulture && u->getSpiderMineCount() > 0 && u->getOrder() != Orders::PlaceMine &&
+                        enemyNear(u, 8 * 32))
+                    {
+                        u->useTech(TechTypes::Spider_Mines, u->getPosition());
+                        continue;
+                    }
                     const bool attacker = std::find(attackers_.begin(), attackers_.end(), u) != attackers_.end();
                     Position goal = attacker ? target : (threat ? threat->getPosition() : Positions::None);
                     if (goal == Positions::None)

@@ -161,6 +161,7 @@ namespace BWAPI
         bool rightClick(Unit target) { return issueCommand(UnitCommand::rightClick(this, target)); }
         bool load(Unit target) { return issueCommand(UnitCommand::load(this, target)); }
         bool unload(Unit target) { return issueCommand(UnitCommand::unload(this, target)); }
+        bool unloadAll() { return issueCommand(UnitCommand::unloadAll(this)); }
         bool unloadAll(Position target) { return issueCommand(UnitCommand::unloadAll(this, target)); }
         bool cancelConstruction() { return issueCommand(UnitCommand::cancelConstruction(this)); }
         bool cancelUpgrade() { return issueCommand(UnitCommand::cancelUpgrade(this)); }

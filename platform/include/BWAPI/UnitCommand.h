@@ -56,6 +56,7 @@ namespace BWAPI
         static UnitCommand rightClick(Unit unit, Unit target);
         static UnitCommand load(Unit unit, Unit target);
         static UnitCommand unload(Unit unit, Unit target);
+        static UnitCommand unloadAll(Unit unit);
         static UnitCommand unloadAll(Unit unit, Position target);
         static UnitCommand land(Unit unit, TilePosition target);
         static UnitCommand cancelConstruction(Unit unit);

@@ -91,3 +91,51 @@ TEST(Opponents, NamesAndRaces)
     HostGame game(*shippedMap("Ridgeway"), {PlayerSetup{"A", BWAPI::Races::Protoss, 0}, PlayerSetup{"B", BWAPI::Races::Zerg, 1}});
     EXPECT_THROW(makeOpponent("elf-rush", *game.view(1)), std::invalid_argument);
 }
+
+TEST(Opponents, TechOpponentsUseTheirUnitsAndAbilities)
+{
+    namespace UT = BWAPI::UnitTypes;
+    namespace UC = BWAPI::UnitCommandTypes;
+    struct Case
+    {
+        std::string name;
+        BWAPI::UnitType unit;            // trained or morphed at some point
+        BWAPI::UnitCommandType command;  // issued and accepted at some point; None = no such check
+    };
+    const Case cases[] = {
+        {"protoss-dark-templar", UT::Protoss_Dark_Templar, UC::None},
+        {"protoss-reaver-drop", UT::Protoss_Reaver, UC::Unload_All_Position},
+        {"protoss-carriers", UT::Protoss_Carrier, UC::Train},
+        {"terran-siege-push", UT::Terran_Siege_Tank_Siege_Mode, UC::Use_Tech_Position},
+        {"terran-bunker-rush", UT::Terran_Bunker, UC::Load},
+        {"terran-wraiths", UT::Terran_Wraith, UC::None},
+        {"zerg-mutalisks", UT::Zerg_Mutalisk, UC::Morph},
+        {"zerg-lurkers", UT::Zerg_Lurker, UC::Burrow},
+        {"zerg-hydralisk-timing", UT::Zerg_Hydralisk, UC::None},
+    };
+    const MapData map = *shippedMap("Ridgeway");
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(isOpponentName(c.name));
+        HostGame game(map, {PlayerSetup{"Idle", BWAPI::Races::Protoss, -1}, PlayerSetup{c.name, opponentRace(c.name), -1}}, 2);
+        game.placeStartingUnits();
+        const int limit = 24 * 60 * 20;
+        installDynamics(game, limit);
+        bool commanded = c.command == UC::None;
+        std::vector<std::unique_ptr<BWAPI::AIModule>> opponents;
+        opponents.push_back(makeOpponent(c.name, *game.view(1)));
+        const MatchResult r = playMatch(game, nullptr, opponents, limit);
+        EXPECT_EQ(r.winner, 1) << "after " << r.frames << " frames";
+        const auto &units = game.units();
+        EXPECT_TRUE(std::any_of(units.begin(), units.end(), [&](const HostUnit &u) { return u.owner == 1 && u.type == c.unit; }));
+        if (c.command != UC::None)
+        {
+            const auto &records = game.commands();
+            commanded = std::any_of(records.begin(), records.end(), [&](const CommandRecord &rec) {
+                return rec.accepted && rec.player == 1 && rec.command.type == c.command;
+            });
+        }
+        EXPECT_TRUE(commanded);
+    }
+}
