@@ -1,0 +1,143 @@
+// The producer on a host game: the plan it makes for a goal, and a game without opponent that
+// reaches a fixed goal list with the producer alone.
+#include "EconomyGame.h"
+
+#include "economy/Builder.h"
+#include "economy/Producer.h"
+#include "shell/FrameCounter.h"
+#include "units/Units.h"
+
+#include <BWAPI/Game.h>
+#include <BWAPI/Player.h>
+
+#include <gtest/gtest.h>
+
+using namespace BWAPI;
+
+namespace
+{
+    int wanted(UnitType type, int target) { return std::max(0, target - Units::countAll(type) - int(Builder::pendingBuildingsOfType(type).size())); }
+
+    // What a simple build asks for each frame, as a play would: Probes to 20, one Gateway, a
+    // Cybernetics Core, Dragoons up to 8 and Singularity Charge.
+    std::vector<ProductionGoal> buildGoals()
+    {
+        std::vector<ProductionGoal> goals;
+        if (const int probes = wanted(UnitTypes::Protoss_Probe, 20)) goals.emplace_back(UnitProductionGoal("test", UnitTypes::Protoss_Probe, probes, 1));
+        if (wanted(UnitTypes::Protoss_Gateway, 1)) goals.emplace_back(UnitProductionGoal("test", UnitTypes::Protoss_Gateway, 1, 1));
+        if (wanted(UnitTypes::Protoss_Cybernetics_Core, 1))
+            goals.emplace_back(UnitProductionGoal("test", UnitTypes::Protoss_Cybernetics_Core, 1, 1));
+        if (const int dragoons = wanted(UnitTypes::Protoss_Dragoon, 8))
+            goals.emplace_back(UnitProductionGoal("test", UnitTypes::Protoss_Dragoon, dragoons, 1));
+        Player self = BroodwarPtr->self();
+        if (self->getUpgradeLevel(UpgradeTypes::Singularity_Charge) == 0 && !self->isUpgrading(UpgradeTypes::Singularity_Charge))
+            goals.emplace_back(UpgradeProductionGoal{"test", {UpgradeTypes::Singularity_Charge, TechTypes::None}, 1, 1, 0});
+        return goals;
+    }
+
+    class ProducerGame : public ::testing::Test
+    {
+    protected:
+        void TearDown() override { Producer::goalSource = nullptr; }
+        EconomyGame g{economyMap()};
+    };
+}
+
+TEST_F(ProducerGame, AZealotGoalPlansItsGatewayAndQueuesTheZealotsOnIt)
+{
+    g.game.player(0).minerals = 1000;
+    g.run(5);
+    Producer::update({UnitProductionGoal("test", UnitTypes::Protoss_Zealot, 3, 1)}, {});
+
+    std::shared_ptr<ProductionItem> gateway;
+    std::vector<std::shared_ptr<ProductionItem>> zealots;
+    int pylons = 0;
+    for (const auto &item : Producer::plan)
+    {
+        if (item->isUnitType(UnitTypes::Protoss_Gateway)) gateway = item;
+        if (item->isUnitType(UnitTypes::Protoss_Zealot)) zealots.push_back(item);
+        if (item->isUnitType(UnitTypes::Protoss_Pylon)) ++pylons;
+    }
+    ASSERT_NE(gateway, nullptr);
+    EXPECT_TRUE(gateway->hasSite());
+    EXPECT_GE(pylons, 1) << "the Gateway needs power";
+    EXPECT_GE(gateway->start, 521) << "after the Pylon that powers it";
+    ASSERT_EQ(zealots.size(), 3u);
+    EXPECT_GE(zealots[0]->start, gateway->completion);
+    for (std::size_t i = 1; i < zealots.size(); ++i)
+    {
+        EXPECT_GE(zealots[i]->start, zealots[i - 1]->completion) << "one Gateway makes one at a time";
+        EXPECT_EQ(zealots[i]->producer, zealots[0]->producer);
+    }
+}
+
+TEST_F(ProducerGame, AGoalListIsReachedWithoutSupplyBlocksOrAnIdleBank)
+{
+    Producer::goalSource = buildGoals;
+    const auto done = []
+    {
+        return Units::countCompleted(UnitTypes::Protoss_Probe) >= 20 && Units::countCompleted(UnitTypes::Protoss_Dragoon) >= 8 &&
+               BroodwarPtr->self()->getUpgradeLevel(UpgradeTypes::Singularity_Charge) == 1;
+    };
+
+    int blockedRun = 0, longestBlock = 0;
+    int idleBankRun = 0, longestIdleBank = 0;
+    int frames = 0;
+    for (; frames < 16000 && !done(); ++frames)
+    {
+        g.run(1);
+        Player self = BroodwarPtr->self();
+        const int freeSupply = self->supplyTotal() - self->supplyUsed();
+
+        // An idle producer with the minerals and gas for what is still wanted: it waits only for
+        // supply, or else the bank waits for nothing.
+        bool readyButSupply = false, ready = false;
+        for (const host::HostUnit &u : g.game.units())
+        {
+            if (!u.alive || u.owner != 0 || !u.completed || u.isTraining() || u.isUpgrading()) continue;
+            UnitType unit = UnitTypes::None;
+            if (u.type == UnitTypes::Protoss_Nexus && Units::countAll(UnitTypes::Protoss_Probe) < 20) unit = UnitTypes::Protoss_Probe;
+            if (u.type == UnitTypes::Protoss_Gateway && Units::countAll(UnitTypes::Protoss_Dragoon) < 8 &&
+                Units::countCompleted(UnitTypes::Protoss_Cybernetics_Core) > 0)
+                unit = UnitTypes::Protoss_Dragoon;
+            if (unit == UnitTypes::None || self->minerals() < unit.mineralPrice() || self->gas() < unit.gasPrice()) continue;
+            if (freeSupply >= unit.supplyRequired())
+                ready = true;
+            else
+                readyButSupply = true;
+        }
+        const bool blocked = Units::countCompleted(UnitTypes::Protoss_Pylon) > 0 && readyButSupply && self->supplyTotal() < 400;
+        blockedRun = blocked ? blockedRun + 1 : 0;
+        longestBlock = std::max(longestBlock, blockedRun);
+
+        // Minerals for buildings whose builder is on the way are spoken for.
+        int spoken = 0;
+        for (const auto &b : Builder::pendingBuildings)
+            if (!b->unit) spoken += b->type.mineralPrice();
+        const bool idleBank = self->minerals() - spoken > 600 && ready;
+        idleBankRun = idleBank ? idleBankRun + 1 : 0;
+        longestIdleBank = std::max(longestIdleBank, idleBankRun);
+    }
+
+    RecordProperty("frames", frames);
+    RecordProperty("longest_supply_block", longestBlock);
+    RecordProperty("longest_idle_bank", longestIdleBank);
+    EXPECT_TRUE(done()) << "after " << frames << " frames: " << Units::countCompleted(UnitTypes::Protoss_Probe) << " Probes, "
+                        << Units::countCompleted(UnitTypes::Protoss_Dragoon) << " Dragoons";
+    EXPECT_EQ(Units::countAll(UnitTypes::Protoss_Gateway), 1);
+    EXPECT_EQ(Units::countAll(UnitTypes::Protoss_Cybernetics_Core), 1);
+    EXPECT_LE(longestBlock, 300) << "supply blocked";
+    // A command takes the latency to show; longer than that the bank sat idle.
+    EXPECT_LE(longestIdleBank, 24) << "minerals banked while something was affordable";
+
+    // The game's own record: the upgrade and every Dragoon were ordered and accepted.
+    int dragoonOrders = 0, upgradeOrders = 0;
+    for (const auto &record : g.game.commands())
+    {
+        if (record.player != 0 || !record.accepted) continue;
+        if (record.command.type == UnitCommandTypes::Train && record.command.extra == UnitTypes::Protoss_Dragoon.getID()) ++dragoonOrders;
+        if (record.command.type == UnitCommandTypes::Upgrade) ++upgradeOrders;
+    }
+    EXPECT_GE(dragoonOrders, 8);
+    EXPECT_GE(upgradeOrders, 1);
+}
