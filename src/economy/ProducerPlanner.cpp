@@ -46,7 +46,10 @@ namespace
 
     int durationOf(const ProductionType &type)
     {
-        return ProductionItem(type, 0, std::monostate{}, nullptr, false).duration();
+        if (const auto *unit = std::get_if<BWAPI::UnitType>(&type)) return UnitUtil::buildTime(*unit);
+        const auto &upgradeOrTech = std::get<UpgradeOrTechType>(type);
+        if (upgradeOrTech.isTech()) return upgradeOrTech.techType.researchTime();
+        return upgradeOrTech.upgradeType.upgradeTime(std::max(0, ownUpgradeLevel(upgradeOrTech.upgradeType)) + 1);
     }
 
     BWAPI::UnitType producerTypeOf(const ProductionType &type)

@@ -130,9 +130,9 @@ namespace Producer
             if (needPylon && pylon->completion > item->start && pylon->start > 0)
             {
                 const int lowest = std::max(0, item->start - pylonFrames);
-                int i = pylon->start - 1;
+                int i = std::min(pylon->start, horizon) - 1;
                 while (i >= lowest && mineralTimeline[i] >= pylonPrice) --i;
-                const int candidate = i + 1;
+                const int candidate = i + 1 >= std::min(pylon->start, horizon) ? pylon->start : i + 1;
                 if (candidate + pylonFrames >= powered)
                     needPylon = false; // the offered site is powered no later
                 else

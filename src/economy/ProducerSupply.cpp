@@ -53,8 +53,8 @@ namespace Producer
             previousShort = isShort;
         }
 
-        const auto mineralsNeeded = [&](int i, int pylonCost)
-        { return pylonCost + (i >= item->start ? item->mineralCost() : 0); };
+        const int itemMinerals = item->mineralCost();
+        const auto mineralsNeeded = [&](int i, int pylonCost) { return pylonCost + (i >= item->start ? itemMinerals : 0); };
 
         for (const int shortFrom : shortfalls)
         {
@@ -68,9 +68,11 @@ namespace Producer
             if (pylon)
             {
                 const int lowest = std::max(0, shortFrom - pylon->duration());
-                int i = pylon->start - 1;
-                while (i >= lowest && mineralTimeline[i] >= mineralsNeeded(i, pylon->mineralCost())) --i;
-                const int change = (i + 1) - pylon->start;
+                int i = std::min(pylon->start, h) - 1;
+                const int pylonMinerals = pylon->mineralCost();
+                while (i >= lowest && mineralTimeline[i] >= mineralsNeeded(i, pylonMinerals)) --i;
+                // Nothing passed: the Pylon stays (also when it starts beyond the horizon).
+                const int change = i + 1 >= std::min(pylon->start, h) ? 0 : (i + 1) - pylon->start;
                 const int newCompletion = pylon->completion + change;
                 if (newCompletion > shortFrom)
                 {

@@ -158,10 +158,9 @@ namespace Producer
         const BWAPI::UnitType type = item->unitType();
         if (type != BWAPI::UnitTypes::None)
         {
-            if (type.supplyRequired() > 0)
+            if (const int supply = type.supplyRequired(); supply > 0)
             {
-                for (int i = std::max(0, item->start); i < h; ++i)
-                    freeSupplyTimeline[i] = int16_t(freeSupplyTimeline[i] - type.supplyRequired());
+                for (int i = std::max(0, item->start); i < h; ++i) freeSupplyTimeline[i] = int16_t(freeSupplyTimeline[i] - supply);
             }
             if (type == BWAPI::UnitTypes::Protoss_Probe) addIncome(mineralTimeline, item->completion + 1, mineralsPerWorkerFrame);
             if (isOwnRefinery(type))
@@ -171,9 +170,11 @@ namespace Producer
         plan.insert(item);
     }
 
-    void shiftItem(const ItemPtr &item, int delta)
+    void shiftItem(const ItemPtr &shifted, int delta)
     {
         if (delta == 0) return;
+        // The caller's pointer may live in the plan node erased below.
+        const ItemPtr item = shifted;
         const BWAPI::UnitType type = item->unitType();
         if (type.supplyProvided() > 0) moveSupply(std::min(item->completion, horizon - 1), delta, type.supplyProvided());
 

@@ -4,6 +4,8 @@
 
 #include "economy/Builder.h"
 #include "economy/Producer.h"
+#include "economy/Workers.h"
+#include "shell/Config.h"
 #include "shell/FrameCounter.h"
 #include "units/Units.h"
 
@@ -140,4 +142,137 @@ TEST_F(ProducerGame, AGoalListIsReachedWithoutSupplyBlocksOrAnIdleBank)
     }
     EXPECT_GE(dragoonOrders, 8);
     EXPECT_GE(upgradeOrders, 1);
+}
+
+namespace
+{
+    std::vector<std::shared_ptr<ProductionItem>> planned(UnitType type)
+    {
+        std::vector<std::shared_ptr<ProductionItem>> items;
+        for (const auto &item : Producer::plan)
+            if (item->isUnitType(type)) items.push_back(item);
+        return items;
+    }
+
+    host::HostUnit &addGateway(EconomyGame &g)
+    {
+        g.game.createBuilding(0, UnitTypes::Protoss_Pylon, TilePosition(20, 21));
+        host::HostUnit &gateway = g.game.createBuilding(0, UnitTypes::Protoss_Gateway, TilePosition(22, 21));
+        g.game.refresh();
+        g.run(3);
+        return gateway;
+    }
+}
+
+TEST_F(ProducerGame, AnUnlimitedGoalFillsItsProducerUpToTheHorizon)
+{
+    g.game.player(0).minerals = 5000;
+    addGateway(g);
+    Producer::update({UnitProductionGoal("test", UnitTypes::Protoss_Zealot, -1, 1)}, {});
+    const auto zealots = planned(UnitTypes::Protoss_Zealot);
+    ASSERT_GE(zealots.size(), 2u);
+    EXPECT_TRUE(planned(UnitTypes::Protoss_Gateway).empty()) << "one producer allowed, and one is there";
+    for (std::size_t i = 1; i < zealots.size(); ++i) EXPECT_GE(zealots[i]->start, zealots[i - 1]->completion);
+    EXPECT_LT(zealots.back()->start, Producer::horizon);
+    EXPECT_GE(zealots.back()->completion + UnitTypes::Protoss_Zealot.buildTime(), Producer::horizon)
+        << "no room for one more inside the horizon";
+}
+
+TEST_F(ProducerGame, AUnitJustOrderedCountsTowardsItsGoal)
+{
+    g.game.player(0).minerals = 1000;
+    addGateway(g);
+    const std::vector<ProductionGoal> one{UnitProductionGoal("test", UnitTypes::Protoss_Zealot, 1, 1)};
+    Producer::update(one, {});
+    ASSERT_EQ(planned(UnitTypes::Protoss_Zealot).size(), 1u);
+    int trains = 0;
+    for (const auto &record : g.game.commands()) trains += record.accepted && record.command.type == UnitCommandTypes::Train;
+    EXPECT_EQ(trains, 1) << "due now: ordered at once";
+
+    // Next frame, before the game shows the Gateway training, the same goal plans nothing more.
+    g.run(1);
+    Producer::update(one, {});
+    EXPECT_TRUE(planned(UnitTypes::Protoss_Zealot).empty());
+}
+
+TEST_F(ProducerGame, PylonGoalsOnOneSiteAreOneAndAdoptAnUnsitedPylon)
+{
+    g.game.player(0).minerals = 400;
+    g.run(5);
+    const BuildLocation site(BuildBlock::Slot{TilePosition(20, 21), false, true}, 0, 0, 0, false);
+    Producer::update({UnitProductionGoal("test", UnitTypes::Protoss_Pylon, site, nullptr, 0),
+                      UnitProductionGoal("test", UnitTypes::Protoss_Pylon, site, nullptr, 0)},
+                     {});
+    EXPECT_EQ(planned(UnitTypes::Protoss_Pylon).size(), 1u);
+
+    // Probes short of supply bring an unsited Pylon; the sited Pylon goal after them takes it over.
+    g.run(1);
+    Producer::update({UnitProductionGoal("test", UnitTypes::Protoss_Probe, 6, 1),
+                      UnitProductionGoal("test", UnitTypes::Protoss_Pylon, site, nullptr, 0)},
+                     {});
+    const auto pylons = planned(UnitTypes::Protoss_Pylon);
+    ASSERT_EQ(pylons.size(), 1u);
+    EXPECT_EQ(pylons.front()->buildLocation.location.tile, site.location.tile);
+}
+
+TEST_F(ProducerGame, GatewaysForTheBankNeedMoreForEachGateway)
+{
+    g.run(5);
+    Producer::update({}, {});
+    // Ten powered large sites.
+    auto largeSites = Producer::locations;
+    auto &large = largeSites[std::size_t(BuildingPlacement::Neighbourhood::AllMyBases)][4];
+    large.clear();
+    for (int k = 0; k < 10; ++k) large.emplace_back(BuildBlock::Slot{TilePosition(30 + 5 * k, 40), false, true}, 50, 0, 0, false);
+    // 400 minerals and 100 gas banked to the horizon: the k-th Gateway needs 125 k + 150 minerals
+    // and 50 k gas, divided by the bank divisor (never below 1).
+    const struct
+    {
+        double divisor;
+        std::size_t gateways;
+    } cases[] = {{1.0, 2}, {0.5, 2}, {2.0, 4}};
+    for (const auto &c : cases)
+    {
+        Config::settings.producerCapacity.bankDivisor = c.divisor;
+        Producer::plan.clear();
+        Producer::locations = largeSites;
+        Producer::mineralTimeline.assign(Producer::horizon, 400);
+        Producer::gasTimeline.assign(Producer::horizon, 100);
+        Producer::planGateways(25);
+        EXPECT_EQ(planned(UnitTypes::Protoss_Gateway).size(), c.gateways) << "divisor " << c.divisor;
+        for (const auto &gateway : planned(UnitTypes::Protoss_Gateway)) EXPECT_EQ(gateway->start, 0);
+    }
+    Config::settings.producerCapacity.bankDivisor = 1.0;
+}
+
+TEST_F(ProducerGame, TheGasRequestIsKeptOnlyWhileItAsksForWorkers)
+{
+    g.run(5);
+    // An unlimited Dragoon goal leaves no gas over, and no refinery has a free slot.
+    const std::vector<ProductionGoal> dragoons{UnitProductionGoal("test", UnitTypes::Protoss_Dragoon, -1, 1)};
+    Workers::gasWorkerRequest = 2;
+    Producer::update(dragoons, {});
+    EXPECT_EQ(Workers::gasWorkerRequest, 2) << "workers still wanted on gas";
+    Workers::gasWorkerRequest = -2;
+    Producer::update(dragoons, {});
+    EXPECT_EQ(Workers::gasWorkerRequest, 0) << "a stale release is not repeated while gas is short";
+    // Nothing wants gas: every releasable gas worker goes back (none here).
+    Workers::gasWorkerRequest = 2;
+    Producer::update({}, {});
+    EXPECT_EQ(Workers::gasWorkerRequest, -Workers::releasableGasWorkers());
+}
+
+TEST_F(ProducerGame, HighTemplarGoalsAreTraced)
+{
+    g.game.player(0).minerals = 400;
+    g.run(5);
+    Producer::update({UnitProductionGoal("test", UnitTypes::Protoss_High_Templar, 2, 1)}, {});
+    const auto lines = ShellTest::readLines("bwapi-data/write/kestrimbard_htpipe.txt");
+    const std::string goal = "HTPIPE GOAL frame=" + std::to_string(currentFrame) + " count=2 producerLimit=1 prereqs=";
+    const auto goalLine = std::find_if(lines.begin(), lines.end(), [&](const std::string &line) { return line.rfind(goal, 0) == 0; });
+    ASSERT_NE(goalLine, lines.end());
+    EXPECT_NE(goalLine->find(" Protoss_Templar_Archives"), std::string::npos) << *goalLine;
+    bool prerequisiteOnly = false;
+    for (const std::string &line : lines) prerequisiteOnly |= line.rfind("HTPIPE PREREQONLY frame=", 0) == 0;
+    EXPECT_TRUE(prerequisiteOnly) << "with 400 minerals only the first prerequisite is planned";
 }

@@ -339,3 +339,21 @@ TEST_F(Timelines, ACoreNeededFirstBringsAnAssimilatorStartingWithIt)
     EXPECT_TRUE(Producer::gasSlotFrames.empty() || *Producer::gasSlotFrames.begin() >= 671);
     EXPECT_GT(dragoon->start, 671);
 }
+
+TEST_F(Timelines, PlannedAssimilatorsAreAdvancedWhileTheBankAllows)
+{
+    // 1000 minerals and no income; an Assimilator planned at 500 can start now. The shift runs on
+    // the plan's own entry, which it erases and inserts again.
+    reset(2000, 1000, 0, 0, 100, 18);
+    auto assimilator = unitItem(UnitTypes::Protoss_Assimilator, 500);
+    Producer::commitItem(assimilator);
+    Producer::advanceRefineries();
+    EXPECT_EQ(assimilator->start, 0);
+    EXPECT_EQ(assimilator->completion, 671);
+    ASSERT_EQ(Producer::plan.size(), 1u);
+    EXPECT_EQ(Producer::mineralTimeline[0], 900);
+    // Its three workers now leave the minerals at 672 instead of 1172.
+    EXPECT_EQ(Producer::mineralTimeline[700], 900 - int(29 * 0.1416));
+    EXPECT_EQ(Producer::gasTimeline[700], int(29 * 0.213));
+    EXPECT_EQ(Producer::gasTimeline[1500], int(829 * 0.213) + int(329 * -0.213));
+}
