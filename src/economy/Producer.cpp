@@ -88,17 +88,9 @@ namespace
 
     void planCapacityGateways()
     {
-        if (Producer::totalSupplyTimeline[0] >= 400 && Producer::freeSupplyTimeline[0] <= 4)
-        {
-            Producer::planGateways(25);
-            return;
-        }
-        const auto &capacity = Config::settings.producerCapacity;
-        if (!Config::settings.newProducerEngine || currentFrame < capacity.fromFrame) return;
-        int target = Units::countCompleted(BWAPI::UnitTypes::Protoss_Nexus) * capacity.gatesPerBase;
-        target = target > capacity.maxGates ? capacity.maxGates : std::max(target, capacity.minGates);
-        if (windowPushFired) target = capacity.maxGates;
-        Producer::planGateways(target);
+        const bool atSupplyCap = Producer::totalSupplyTimeline[0] >= 400 && Producer::freeSupplyTimeline[0] <= 4;
+        const int target = Producer::gatewayTarget(atSupplyCap, Units::countCompleted(BWAPI::UnitTypes::Protoss_Nexus), currentFrame);
+        if (target > 0) Producer::planGateways(target);
     }
 
     BWAPI::TilePosition producerTile(const UnitImpl &unit)
@@ -204,6 +196,16 @@ namespace Producer
         advanceEarlyBuildings();
         if (flags.unlimitedGateway) planCapacityGateways();
         issue();
+    }
+
+    int gatewayTarget(bool atSupplyCap, int completedNexuses, int frame)
+    {
+        if (atSupplyCap) return 25;
+        const auto &capacity = Config::settings.producerCapacity;
+        if (!Config::settings.newProducerEngine || frame < capacity.fromFrame) return 0;
+        if (windowPushFired) return capacity.maxGates;
+        const int target = completedNexuses * capacity.gatesPerBase;
+        return target > capacity.maxGates ? capacity.maxGates : std::max(target, capacity.minGates);
     }
 
     void planGateways(int target)

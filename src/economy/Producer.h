@@ -100,6 +100,8 @@ namespace Producer
     void moveSet(ItemSet &set, int delta);
 
     // Issuing.
+    // The Gateways wanted for an unlimited Gateway-unit goal; 0 for no rule.
+    int gatewayTarget(bool atSupplyCap, int completedNexuses, int frame);
     void planGateways(int target);
 
     // Own units of the type, completed plus incomplete.

@@ -276,3 +276,30 @@ TEST_F(ProducerGame, HighTemplarGoalsAreTraced)
     for (const std::string &line : lines) prerequisiteOnly |= line.rfind("HTPIPE PREREQONLY frame=", 0) == 0;
     EXPECT_TRUE(prerequisiteOnly) << "with 400 minerals only the first prerequisite is planned";
 }
+
+TEST_F(ProducerGame, AnIdleGatewayBeatsANewOneUnderAProducerLimitOfTwo)
+{
+    g.game.player(0).minerals = 1000;
+    addGateway(g);
+    Producer::update({UnitProductionGoal("test", UnitTypes::Protoss_Zealot, 1, 2)}, {});
+    const auto zealots = planned(UnitTypes::Protoss_Zealot);
+    ASSERT_EQ(zealots.size(), 1u);
+    EXPECT_EQ(zealots.front()->start, 0);
+    ASSERT_NE(zealots.front()->producer, nullptr);
+    EXPECT_NE(zealots.front()->producer->unit, nullptr) << "on the Gateway that stands";
+    EXPECT_TRUE(planned(UnitTypes::Protoss_Gateway).empty());
+}
+
+TEST_F(ProducerGame, AnEarlyPylonIsIssuedSoonerButKeepsItsPlaceInThePlan)
+{
+    g.game.player(0).minerals = 400;
+    g.run(5);
+    Producer::update({UnitProductionGoal("test", UnitTypes::Protoss_Probe, 6, 1)}, {});
+    const auto pylons = planned(UnitTypes::Protoss_Pylon);
+    ASSERT_EQ(pylons.size(), 1u);
+    const auto &pylon = pylons.front();
+    EXPECT_LT(pylon->start, pylon->orderStart) << "moved earlier while the bank allows";
+    EXPECT_GE(pylon->start, pylon->orderStart - 48);
+    EXPECT_TRUE(std::is_sorted(Producer::plan.begin(), Producer::plan.end(), PlanOrder()));
+    EXPECT_NE(Producer::plan.find(pylon), Producer::plan.end()) << "still found where it was inserted";
+}

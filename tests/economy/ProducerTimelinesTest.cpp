@@ -2,6 +2,7 @@
 // with schedules computed by hand.
 #include "economy/Building.h"
 #include "economy/Producer.h"
+#include "shell/Config.h"
 
 #include <gtest/gtest.h>
 
@@ -356,4 +357,35 @@ TEST_F(Timelines, PlannedAssimilatorsAreAdvancedWhileTheBankAllows)
     EXPECT_EQ(Producer::mineralTimeline[700], 900 - int(29 * 0.1416));
     EXPECT_EQ(Producer::gasTimeline[700], int(29 * 0.213));
     EXPECT_EQ(Producer::gasTimeline[1500], int(829 * 0.213) + int(329 * -0.213));
+}
+
+TEST(GatewayCapacity, TheTargetFollowsTheSupplyCapTheEngineSettingAndTheWindowPush)
+{
+    const Config::Settings defaults = Config::settings;
+    struct Case
+    {
+        bool newEngine;
+        bool pushed;
+        bool atCap;
+        int nexuses;
+        int frame;
+        int target;
+    } cases[] = {
+        {false, false, true, 1, 5000, 25},   // at 200 of 200, whatever the engine setting
+        {false, false, false, 3, 20000, 0},  // legacy: no capacity rule
+        {true, false, false, 3, 9999, 0},    // not yet
+        {true, false, false, 3, 10000, 12},  // 4 a Nexus
+        {true, false, false, 0, 10000, 3},   // at least min_gates
+        {true, false, false, 7, 10000, 25},  // at most max_gates
+        {true, true, false, 1, 10000, 25},   // the window push wants them all
+    };
+    for (const Case &c : cases)
+    {
+        Config::settings.newProducerEngine = c.newEngine;
+        windowPushFired = c.pushed;
+        EXPECT_EQ(Producer::gatewayTarget(c.atCap, c.nexuses, c.frame), c.target)
+            << "new " << c.newEngine << " pushed " << c.pushed << " nexuses " << c.nexuses << " frame " << c.frame;
+    }
+    Config::settings = defaults;
+    windowPushFired = false;
 }
