@@ -1,6 +1,7 @@
 // The producer's step of a full pass (planning 40 goals and issuing what is due) while the whole
 // module plays: three bases, 60 workers, Gateways, a Forge and a Core. Only the time inside
-// Producer::update is counted; the worst frame is reported beside the mean.
+// Producer::update is counted, as the thread's own CPU time so that other work on a shared machine
+// does not count; the worst frame is reported beside the mean.
 #include "economy/Producer.h"
 #include "host/Dynamics.h"
 #include "host/HostGame.h"
@@ -17,7 +18,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cstring>
 #include <filesystem>
 
@@ -25,17 +26,21 @@ using namespace BWAPI;
 
 namespace
 {
-    using Clock = std::chrono::steady_clock;
+    double threadSeconds()
+    {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+    }
 
     const char *runningStep = nullptr;
-    Clock::time_point stepStart;
+    double stepStart = 0.0;
     double producerSeconds = 0.0;
 
     void observeStep(const char *name)
     {
-        const Clock::time_point now = Clock::now();
-        if (runningStep && std::strcmp(runningStep, "Producer::update") == 0)
-            producerSeconds += std::chrono::duration<double>(now - stepStart).count();
+        const double now = threadSeconds();
+        if (runningStep && std::strcmp(runningStep, "Producer::update") == 0) producerSeconds += now - stepStart;
         runningStep = name;
         stepStart = now;
     }

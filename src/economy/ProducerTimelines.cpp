@@ -47,6 +47,7 @@ namespace Producer
 
     void addToRange(std::vector<int> &timeline, int from, int to, int amount)
     {
+        if (amount == 0) return;
         const int end = std::min(to, int(timeline.size()));
         for (int i = std::max(0, from); i < end; ++i) timeline[i] += amount;
     }
