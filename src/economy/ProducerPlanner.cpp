@@ -390,6 +390,11 @@ namespace Producer
             if (newWins)
             {
                 assignLocations(alternative.set);
+                // A site powered later delays the new producer: its unit starts once it stands.
+                // (Scheduling moves the unit and its producer together, so it would not catch up.)
+                const int producerDone = alternative.record->item->completion;
+                if (alternative.item->start < producerDone) alternative.item->moveBy(producerDone - alternative.item->start);
+                alternative.record->availableFrom = std::max(alternative.record->availableFrom, producerDone);
                 if (!scheduleItem(alternative.item, alternative.set, true)) break;
                 candidates.push_back(alternative.record);
                 committed(alternative.item, alternative.record);

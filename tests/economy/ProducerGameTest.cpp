@@ -303,3 +303,19 @@ TEST_F(ProducerGame, AnEarlyPylonIsIssuedSoonerButKeepsItsPlaceInThePlan)
     EXPECT_TRUE(std::is_sorted(Producer::plan.begin(), Producer::plan.end(), PlanOrder()));
     EXPECT_NE(Producer::plan.find(pylon), Producer::plan.end()) << "still found where it was inserted";
 }
+
+TEST_F(ProducerGame, UnitsOnNewGatewaysWaitForTheirGatewayAndItsPower)
+{
+    g.game.player(0).minerals = 5000;
+    addGateway(g);
+    Producer::update({UnitProductionGoal("test", UnitTypes::Protoss_Zealot, -1, -1)}, {});
+    int onNewGateways = 0;
+    for (const auto &zealot : planned(UnitTypes::Protoss_Zealot))
+    {
+        ASSERT_NE(zealot->producer, nullptr);
+        if (!zealot->producer->item) continue;
+        ++onNewGateways;
+        EXPECT_GE(zealot->start, zealot->producer->item->completion) << "a Zealot before its Gateway stands";
+    }
+    EXPECT_GT(onNewGateways, 0) << "no producer limit: more Gateways are planned";
+}
