@@ -1,8 +1,6 @@
 #pragma once
 
-#include "placement/BuildLocation.h"
-#include "placement/BuildingPlacement.h"
-#include "units/UnitUtil.h"
+#include "economy/ProductionItem.h"
 
 #include <BWAPI/UnitType.h>
 
@@ -13,23 +11,18 @@
 #include <variant>
 #include <vector>
 
-class Base;
 class MyUnitImpl;
 
-// Where a goal may be satisfied: anywhere, in a neighbourhood, on one fixed site, or (for workers)
-// at the depot of one base.
-using ProductionLocation = std::variant<std::monostate, BuildingPlacement::Neighbourhood, BuildLocation, Base *>;
-
-// A request to the producer for units or buildings of one type.
+// A request for units or buildings of one type, stated afresh every frame by a play or the engine.
 struct UnitProductionGoal
 {
-    std::string label;
+    std::string label;  // the requester: a play's label or an engine label beginning with "SE"
     BWAPI::UnitType type;
-    int count;  // -1: no limit
-    int producerLimit;
+    int count;          // how many more are wanted; -1 means no limit
+    int producerLimit;  // producers that may work on the goal at once
     ProductionLocation location;
-    std::shared_ptr<MyUnitImpl> builder;  // null lets the builder choose
-    int startFrame;                       // module frame; 0 means no constraint
+    std::shared_ptr<MyUnitImpl> builder; // the worker that must build it; null lets the builder choose
+    int startFrame;     // earliest module frame to start; 0 means no constraint
 
     UnitProductionGoal(std::string label, BWAPI::UnitType type, int count, int producerLimit,
                        ProductionLocation location = std::monostate{}, int startFrame = 0)
@@ -47,7 +40,7 @@ struct UnitProductionGoal
     }
 };
 
-// A request to the producer for an upgrade or a tech research.
+// A request for one upgrade level or tech research.
 struct UpgradeProductionGoal
 {
     std::string label;
@@ -59,8 +52,8 @@ struct UpgradeProductionGoal
 
 using ProductionGoal = std::variant<UnitProductionGoal, UpgradeProductionGoal>;
 
-// Goals by priority key; a lower key is more urgent and each key keeps its goals in the order added.
+// Lower keys are more urgent; within a key goals keep the order they were added in.
 using PrioritizedProductionGoals = std::map<int, std::vector<ProductionGoal>>;
 
-// {minerals, frames from now}: minerals kept back from the producer's projection from then on.
-using MineralReservations = std::vector<std::pair<int, int>>;
+// Each pair keeps that many minerals back from the producer's projection from that many frames on.
+using MineralReservations = std::vector<std::pair<int, int>>; // {minerals, frames from now}

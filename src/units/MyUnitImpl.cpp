@@ -232,6 +232,24 @@ bool MyUnitImpl::build(UnitType type, TilePosition tile)
     return issue(UnitCommand::build(gameUnit, tile, type));
 }
 
+bool MyUnitImpl::train(UnitType type)
+{
+    if (commandThisFrame || !gameUnit) return false;
+    return issue(UnitCommand::train(gameUnit, type));
+}
+
+bool MyUnitImpl::research(TechType tech)
+{
+    if (commandThisFrame || !gameUnit) return false;
+    return issue(UnitCommand::research(gameUnit, tech));
+}
+
+bool MyUnitImpl::upgrade(UpgradeType upgrade)
+{
+    if (commandThisFrame || !gameUnit) return false;
+    return issue(UnitCommand::upgrade(gameUnit, upgrade));
+}
+
 bool MyUnitImpl::cancelConstruction()
 {
     if (commandThisFrame || !gameUnit) return false;

@@ -62,6 +62,10 @@ public:
     // Build and Cancel_Construction; true when the game accepted the command.
     bool build(BWAPI::UnitType type, BWAPI::TilePosition tile);
     bool cancelConstruction();
+    // Train, Research and Upgrade; true when the game accepted the command.
+    bool train(BWAPI::UnitType type);
+    bool research(BWAPI::TechType tech);
+    bool upgrade(BWAPI::UpgradeType upgrade);
     void load(BWAPI::Unit target);
     void unload(BWAPI::Unit target);
     void unloadAll(BWAPI::Position target);

@@ -1,0 +1,250 @@
+#include "economy/Producer.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace
+{
+    constexpr int assimilatorFrames = 671;
+    constexpr int assimilatorPrice = 100;
+    constexpr double mineralsPerWorkerFrame = 0.0472;
+    constexpr double gasPerWorkerFrame = 0.071;
+    constexpr double refineryMineralLoss = 0.1416;
+    constexpr double refineryGasGain = 0.213;
+    // Minerals per frame the three workers of an advanced refinery stop mining.
+    constexpr double advancedRefineryLoss = 0.12744;
+
+    using Requirements = std::vector<std::pair<int, int>>; // {frames before the item's start, gas needed}
+
+    bool isPlannedAssimilator(const ProductionItem &item)
+    {
+        return item.isUnitType(BWAPI::UnitTypes::Protoss_Assimilator) && !item.building;
+    }
+
+    int setGas(const ItemSet &set)
+    {
+        int gas = 0;
+        for (const auto &p : set) gas += p->gasCost();
+        return gas;
+    }
+
+    Requirements gasRequirements(const ProductionItem &item, const ItemSet &set)
+    {
+        int remaining = setGas(set);
+        Requirements requirements{{0, item.gasCost() + remaining}};
+        for (auto it = set.rbegin(); it != set.rend(); ++it)
+        {
+            const int gas = (*it)->gasCost();
+            if (gas <= 0) continue;
+            requirements.emplace_back(item.start - (*it)->start, remaining);
+            remaining -= gas;
+        }
+        return requirements;
+    }
+
+    bool satisfies(int t, const Requirements &requirements)
+    {
+        for (const auto &[d, need] : requirements)
+        {
+            const int at = t - d;
+            if (at > Producer::horizon - 1) continue;
+            if (at < 0 || Producer::gasTimeline[at] < need) return false;
+        }
+        return true;
+    }
+
+    void delayBy(const Producer::ItemPtr &item, ItemSet &set, int delta)
+    {
+        if (delta <= 0) return;
+        item->moveBy(delta);
+        Producer::moveSet(set, delta);
+    }
+
+    Producer::ItemPtr newAssimilator(int start)
+    {
+        auto item = std::make_shared<ProductionItem>(BWAPI::UnitType(BWAPI::UnitTypes::Protoss_Assimilator), start,
+                                                     std::monostate{}, nullptr, false);
+        if (!Producer::geyserLocations.empty())
+        {
+            item->buildLocation = Producer::geyserLocations.front();
+            item->builderFrames = item->buildLocation.builderFrames;
+            Producer::geyserLocations.erase(Producer::geyserLocations.begin());
+        }
+        return item;
+    }
+
+    // The latest start from which an Assimilator is paid and its three workers' lost mining absorbed;
+    // its price is held back again at the completions before `extraBefore` (INT_MAX: at all).
+    int latestRefineryStart(int from, int until, int extraBefore)
+    {
+        int c = from;
+        for (int t = from; t < until; ++t)
+        {
+            const int later = t + assimilatorFrames;
+            const int extra = later < extraBefore ? assimilatorPrice : 0;
+            if (Producer::mineralTimeline[t] < assimilatorPrice)
+                c = t + 1;
+            else if (Producer::mineralTimeline[later] < int((t - c) * 3 * mineralsPerWorkerFrame) + extra)
+                c = t + 1;
+        }
+        return c;
+    }
+}
+
+namespace Producer
+{
+    bool provideGas(const ItemPtr &item, ItemSet &set, bool commit)
+    {
+        const int h = horizon;
+
+        // A Cybernetics Core needed first, and no Assimilator yet: one starts with the Core.
+        if (!geyserLocations.empty() && ownCount(BWAPI::UnitTypes::Protoss_Assimilator) == 0)
+        {
+            ItemPtr core;
+            for (const auto &p : set)
+                if (p->isPrerequisite && p->isUnitType(BWAPI::UnitTypes::Protoss_Cybernetics_Core))
+                {
+                    core = p;
+                    break;
+                }
+            if (core)
+            {
+                addToRange(mineralTimeline, core->start, h, -assimilatorPrice);
+                for (int k = 0; k < 3; ++k) gasSlotFrames.insert(core->start + assimilatorFrames);
+                plan.insert(newAssimilator(core->start));
+            }
+        }
+
+        const int prerequisiteGas = setGas(set);
+        if (item->gasCost() <= 0 && prerequisiteGas <= 0) return true;
+
+        // Free refinery slots: one worker more on gas at a time, as late as the minerals allow.
+        while (!gasSlotFrames.empty())
+        {
+            const Requirements requirements = gasRequirements(*item, set);
+            int firstShort = -1;
+            for (int t = std::max(0, item->start); t < h; ++t)
+                if (!satisfies(t, requirements))
+                {
+                    firstShort = t;
+                    break;
+                }
+            const int r = firstShort < 0 ? h : firstShort + 1;
+            if (r == h) return true;
+
+            const int slot = *gasSlotFrames.begin();
+            int i = h - 1;
+            while (i > slot && mineralTimeline[i] >= int((i - slot) * mineralsPerWorkerFrame)) --i;
+            if (i == h - 1) return false; // the minerals cannot absorb a worker leaving the mineral line
+
+            if (i > r) delayBy(item, set, i - r);
+            addIncome(mineralTimeline, i + 1, -mineralsPerWorkerFrame);
+            addIncome(gasTimeline, i + 1, gasPerWorkerFrame);
+            if (i == 0) ++gasWorkersNeeded;
+            gasSlotFrames.erase(gasSlotFrames.begin());
+        }
+
+        // No slot left: the worst shortfall decides how much earlier gas must come.
+        int best = h;
+        int shortGas = 0;
+        int need = item->gasCost() + prerequisiteGas;
+        const int lowest = prerequisiteGas > 0 ? 0 : std::max(0, item->start);
+        auto prerequisite = set.rbegin();
+        for (int t = h - 1; t >= lowest && need > 0; --t)
+        {
+            const int sh = need - gasTimeline[t];
+            if (sh > 0)
+            {
+                const int c = t - sh * 75 / 16;
+                if (c < best)
+                {
+                    best = c;
+                    shortGas = sh;
+                }
+            }
+            if (prerequisiteGas > 0)
+            {
+                if (t == item->start) need -= item->gasCost();
+                while (prerequisite != set.rend() && (*prerequisite)->start >= t)
+                {
+                    if ((*prerequisite)->start == t) need -= (*prerequisite)->gasCost();
+                    ++prerequisite;
+                }
+            }
+        }
+        if (shortGas == 0 || best == h) return true;
+        int frames = int(shortGas / refineryGasGain);
+        if (frames <= 0) return true;
+
+        // Planned Assimilators earlier, as far as the minerals allow.
+        bool restarted = true;
+        for (int guard = 0; restarted && frames > 0 && guard < 1000; ++guard)
+        {
+            restarted = false;
+            for (const auto &planned : plan)
+            {
+                if (frames <= 0) break;
+                if (!isPlannedAssimilator(*planned)) continue;
+                const int from = std::max(0, std::min(best - assimilatorFrames, planned->start - frames));
+                const int c = latestRefineryStart(from, std::min(planned->start, h - assimilatorFrames), planned->start);
+                const int delta = planned->start - c;
+                if (delta <= 0) continue;
+                if (planned->completion < best + frames)
+                    frames -= delta;
+                else if (c + assimilatorFrames < best + frames)
+                    frames = c + assimilatorFrames - best;
+                if (commit)
+                {
+                    shiftItem(planned, -delta);
+                    restarted = true;
+                    break;
+                }
+            }
+        }
+
+        // A new Assimilator.
+        if (!geyserLocations.empty())
+        {
+            const int c = latestRefineryStart(std::max(0, best - assimilatorFrames), h - assimilatorFrames, INT_MAX);
+            if (c < h && commit)
+            {
+                addToRange(mineralTimeline, c, h, -assimilatorPrice);
+                addIncome(mineralTimeline, c + assimilatorFrames + 1, -refineryMineralLoss);
+                addIncome(gasTimeline, c + assimilatorFrames + 1, refineryGasGain);
+                plan.insert(newAssimilator(c));
+            }
+            if (c + assimilatorFrames < best + frames && c + assimilatorFrames <= best) return true;
+        }
+
+        const int t = earliestAffordableStart(item, set, false);
+        if (t == h) return false;
+        if (t > item->start) delayBy(item, set, t - item->start);
+        return true;
+    }
+
+    void advanceRefineries()
+    {
+        bool moved = true;
+        for (int guard = 0; moved && guard < 1000; ++guard)
+        {
+            moved = false;
+            for (const auto &planned : plan)
+            {
+                if (!isPlannedAssimilator(*planned) || planned->completion >= horizon) continue;
+                int lowestMinerals = INT_MAX;
+                for (int i = std::max(0, planned->completion); i < horizon; ++i)
+                    lowestMinerals = std::min(lowestMinerals, mineralTimeline[i]);
+                if (lowestMinerals <= 0 || lowestMinerals == INT_MAX) continue;
+                const int lowest = std::max(0, planned->start - int(lowestMinerals / advancedRefineryLoss));
+                int i = planned->start - 1;
+                while (i >= lowest && mineralTimeline[i] >= assimilatorPrice) --i;
+                if (i + 1 < planned->start)
+                {
+                    shiftItem(planned, i + 1 - planned->start);
+                    moved = true;
+                    break;
+                }
+            }
+        }
+    }
+}
