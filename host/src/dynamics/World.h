@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FinePath.h"
+
 #include "host/HostGame.h"
 
 #include <BWAPI/Order.h>
@@ -76,6 +78,9 @@ namespace host::dynamics
         std::vector<std::uint8_t> blocked;  // tiles: 1 = closed to ground paths
         std::vector<std::uint8_t> occupied; // tiles: 1 = under a building or static neutral
         int blockedVersion = -1;           // signature of the buildings the grid was made for
+        std::vector<int> tilePieces;       // tiles: connected piece of open tiles, -1 when closed
+        SearchBuffers tileSearch;          // working memory of the tile-grid searches
+        FineGrids fineGrids;               // walk-cell grids of the narrow-passage searches
         int frameLimit = 86400;
 
         UnitState &state(const HostUnit &u)
