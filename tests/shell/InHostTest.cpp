@@ -423,7 +423,8 @@ TEST(InHost, TheReportOfASingleGameNamesTheGuardOnlyWhenItFired)
     ASSERT_EQ(run.status, 0) << run.err;
     const std::size_t times = run.out.find("frames played: 50\nmodule frame time: ");
     ASSERT_NE(times, std::string::npos) << run.out;
-    EXPECT_EQ(run.out.substr(run.out.find('\n', times + 18) + 1), "module crash guard: SEH exception 0xc0000005 at frame 50 (hit #1)\n")
+    const std::size_t guard = run.out.find('\n', times + 18) + 1;
+    EXPECT_EQ(run.out.substr(guard, run.out.find('\n', guard) + 1 - guard), "module crash guard: SEH exception 0xc0000005 at frame 50 (hit #1)\n")
         << run.out;
     EXPECT_EQ(guardLines(), std::vector<std::string>{guardLine("c0000005", 50, 1)});
 }

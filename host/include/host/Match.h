@@ -18,7 +18,9 @@ namespace host
     };
 
     // Plays `game` to its end: the module (when given) as player 0 and `opponents[i]` as player i + 1
-    // (a null entry does nothing). Every frame the module and then each opponent run before the game
-    // advances. The game's dynamics must be installed; the game ends by their rules or at `frameLimit`.
-    MatchResult playMatch(HostGame &game, ModuleLibrary *module, std::vector<std::unique_ptr<BWAPI::AIModule>> &opponents, int frameLimit);
+    // (a null entry does nothing), or a second module library `opponentModule` as player 1. Every
+    // frame the module and then each opponent run before the game advances. The game's dynamics must
+    // be installed; the game ends by their rules or at `frameLimit`.
+    MatchResult playMatch(HostGame &game, ModuleLibrary *module, std::vector<std::unique_ptr<BWAPI::AIModule>> &opponents, int frameLimit,
+                          ModuleLibrary *opponentModule = nullptr);
 }
