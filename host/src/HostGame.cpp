@@ -52,6 +52,7 @@ namespace host
         : map_(std::move(map)), seed_(seed), random_(seed)
     {
         if (map_.width < 1 || map_.height < 1) throw std::invalid_argument("the map has no tiles");
+        keepCommandRoom();
 
         // Players: races resolved and start locations dealt by the seed.
         std::vector<int> freeStarts;
@@ -388,6 +389,13 @@ namespace host
         ++frame_;
         if (frameStep_) frameStep_(*this);
         refresh();
+        keepCommandRoom();
+    }
+
+    void HostGame::keepCommandRoom()
+    {
+        constexpr std::size_t room = 4096;
+        if (commands_.capacity() - commands_.size() < room) commands_.reserve(std::max(2 * commands_.capacity(), commands_.size() + 2 * room));
     }
 
     void HostGame::advanceFrames(int count)

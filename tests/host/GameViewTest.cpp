@@ -225,3 +225,20 @@ TEST(GameView, MapQueriesOutsideTheMapAnswerFalse)
         EXPECT_EQ(g->getGroundHeight(x, y), 0);
     }
 }
+
+// Every start location of the map is known, but which one is the enemy's only once it is seen.
+TEST(GameView, TheEnemyStartLocationIsUnknownUntilSeen)
+{
+    HostGame game(hosttest::twoBaseMap(), twoPlayers());
+    game.refresh();
+    BWAPI::Game *ours = game.view(0);
+    EXPECT_EQ(ours->getStartLocations().size(), 2u);
+    EXPECT_EQ(ours->enemy()->getStartLocation(), BWAPI::TilePositions::Unknown);
+    EXPECT_EQ(game.view(1)->enemy()->getStartLocation(), BWAPI::TilePositions::Unknown);
+    EXPECT_EQ(ours->neutral()->getStartLocation(), game.player(game.neutralPlayer()).startLocation);
+
+    game.createUnit(0, UT::Protoss_Observer, BWAPI::Position(49 * 32, 49 * 32));
+    game.refresh();
+    EXPECT_EQ(ours->enemy()->getStartLocation(), BWAPI::TilePosition(48, 48));
+    EXPECT_EQ(game.view(1)->enemy()->getStartLocation(), BWAPI::TilePositions::Unknown) << "only the viewer that saw it knows";
+}

@@ -179,6 +179,9 @@ namespace host
         void setLastError(int player, BWAPI::Error error) const;
 
     private:
+        // The record of commands grows between frames, in the host's own time: a frame of up to 4096
+        // commands never regrows it inside a player's call.
+        void keepCommandRoom();
         void ensureVision() const;
         void computeVision() const;
         HostUnit &newUnit(int player, BWAPI::UnitType type, BWAPI::Position position);
