@@ -415,11 +415,6 @@ namespace host
 
     // ---- vision and map state
 
-    void HostGame::ensureVision() const
-    {
-        if (visionDirty_) computeVision();
-    }
-
     void HostGame::applySight(const SightStamp &stamp, int delta) const
     {
         const int w = map_.width;
@@ -465,21 +460,6 @@ namespace host
             if (stamp.active) applySight(stamp, +1);
             old = stamp;
         }
-    }
-
-    bool HostGame::isVisible(int player, int tileX, int tileY) const
-    {
-        if (player < 0 || player >= playerCount() || !map_.tileInside(tileX, tileY)) return false;
-        ensureVision();
-        const std::size_t i = std::size_t(tileY) * map_.width + tileX;
-        return sightCounts_[std::size_t(player)][i] != 0 || revealed_[std::size_t(player)][i] != 0;
-    }
-
-    bool HostGame::isExplored(int player, int tileX, int tileY) const
-    {
-        if (player < 0 || player >= playerCount() || !map_.tileInside(tileX, tileY)) return false;
-        ensureVision();
-        return explored_[std::size_t(player)][std::size_t(tileY) * map_.width + tileX] != 0;
     }
 
     bool HostGame::hasCreep(int tileX, int tileY) const

@@ -133,7 +133,7 @@ namespace host
     {
         game.refresh();
         BWAPI::Game *view = game.view(player);
-        gameHandle_->attach(view);
+        gameHandle_->attach(view, &game, player);
         previousGamePointer_ = BWAPI::BroodwarPtr;
         BWAPI::BroodwarPtr = view;
         inGame_ = true;

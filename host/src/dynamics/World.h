@@ -117,6 +117,9 @@ namespace host::dynamics
     // Production.cpp
     void startBuild(World &world, HostUnit &worker, BWAPI::UnitType type, BWAPI::TilePosition tile);
     void stepBuilder(World &world, HostUnit &worker);
+    // An SCV walks to an unfinished Terran building that has no SCV and goes on building it.
+    void resumeConstruction(World &world, HostUnit &scv, HostUnit &building);
+    constexpr int resumeReach = 8; // edge distance at which a resuming SCV starts work
     void stepProduction(World &world);
     // A new complete unit on open ground beside `producer`.
     HostUnit &spawnUnit(World &world, int player, BWAPI::UnitType type, const HostUnit &producer);
