@@ -12,10 +12,13 @@
 
 #include <BWAPI/Race.h>
 
+#include <cctype>
 #include <charconv>
 #include <chrono>
 #include <iomanip>
+#include <functional>
 #include <optional>
+#include <set>
 #include <sstream>
 
 namespace host
@@ -25,7 +28,7 @@ namespace host
         constexpr const char *usage =
             "usage: kestrimbard-host [--map NAME|FOLDER]... [--opponent NAME]... [--module LIBRARY] [--frames N]\n"
             "                        [--seed N] [--games N] [--enemy-race protoss|terran|zerg|random|none] [--workdir DIR]\n"
-            "                        [--opponent-module LIBRARY] [--opponent-workdir DIR]\n"
+            "                        [--opponent-module LIBRARY] [--opponent-workdir DIR] [--snapshot FRAME]...\n"
             "       kestrimbard-host --draw-map NAME|FOLDER OUT.png\n"
             "  --map       a shipped map (Ridgeway, Crossroads) or a map folder; default Ridgeway; repeat for several\n"
             "  --opponent  the scripted opponent; default passive; repeat for several. Opponents:\n"
@@ -41,6 +44,8 @@ namespace host
             "  --games     games per map and opponent, with seeds counting up from --seed; default 1\n"
             "  --enemy-race  the passive opponent's race, or none for a game without opponent; default random\n"
             "  --workdir   working directory of the games, holding bwapi-data/; default the current one\n"
+            "  --snapshot  writes a picture of each game at that frame into snapshots/ of the working\n"
+            "              directory, named gameN-MAP-seedS-frameF.png; repeat for several\n"
             "  --draw-map  instead of playing, draws the map with the terrain analysis and the module's\n"
             "              building placement after its start-up into a PNG file\n"
             "More than one game is a batch: one line per game, then a summary.\n";
@@ -58,6 +63,7 @@ namespace host
             std::vector<OpponentChoice> opponents;
             std::filesystem::path module;
             std::filesystem::path opponentWorkdir;
+            std::set<int> snapshots;
             int frames = 86400;
             std::uint32_t seed = 0;
             int games = 1;
@@ -117,6 +123,7 @@ namespace host
                     o.opponents.push_back({"module " + library.filename().string(), library});
                 }
                 else if (arg == "--opponent-workdir") o.opponentWorkdir = value();
+                else if (arg == "--snapshot") o.snapshots.insert(int(parseNumber(arg, value(), 0, 10'000'000)));
                 else if (arg == "--games") o.games = int(parseNumber(arg, value(), 1, 100000));
                 else if (arg == "--module") o.module = value();
                 else if (arg == "--frames") o.frames = int(parseNumber(arg, value(), 1, 10'000'000));
@@ -178,6 +185,26 @@ namespace host
         std::string winnerName(const HostGame &game, const MatchResult &result)
         {
             return result.winner < 0 ? std::string("none (draw)") : describe(game.player(result.winner));
+        }
+
+        // snapshots/gameN-MAP-seedS-frameF.png, the map's name kept to letters, digits, '-' and '_'.
+        std::filesystem::path snapshotFile(int game, const std::string &map, std::uint32_t seed, int frame)
+        {
+            std::string name = map;
+            for (char &c : name)
+                if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') c = '_';
+            return std::filesystem::absolute("snapshots") /
+                   ("game" + std::to_string(game) + "-" + name + "-seed" + std::to_string(seed) + "-frame" + std::to_string(frame) + ".png");
+        }
+
+        // The snapshots of one game: where they went, and the frames the game did not reach.
+        std::string snapshotText(const std::vector<std::filesystem::path> &written, const std::set<int> &wanted, int framesPlayed)
+        {
+            std::string text;
+            for (const auto &file : written) text += (text.empty() ? "" : ", ") + file.string();
+            for (int frame : wanted)
+                if (frame >= framesPlayed) text += (text.empty() ? "" : ", ") + ("frame " + std::to_string(frame) + " not reached");
+            return text;
         }
 
         // Games per second of wall time, module and host together.
@@ -355,9 +382,22 @@ namespace host
                         std::vector<std::unique_ptr<BWAPI::AIModule>> opponents;
                         if (race && !opponentModule) opponents.push_back(makeOpponent(opponent, *game.view(1)));
                         const std::uintmax_t logStart = logMark(moduleFrameStatsLog);
-                        const MatchResult result = playMatch(game, &library, opponents, options.frames, opponentModule);
+                        std::vector<std::filesystem::path> snapshots;
+                        double snapshotSeconds = 0.0;
+                        const auto watch = [&](const HostGame &g) {
+                            if (!options.snapshots.count(g.frame())) return;
+                            const auto start = std::chrono::steady_clock::now();
+                            snapshots.push_back(snapshotFile(index + 1, map.name, seed, g.frame()));
+                            std::filesystem::create_directories(snapshots.back().parent_path());
+                            drawGame(g, snapshots.back());
+                            snapshotSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+                        };
+                        const MatchResult result = playMatch(game, &library, opponents, options.frames, opponentModule,
+                                                             options.snapshots.empty() ? std::function<void(const HostGame &)>() : watch);
                         const std::string crashGuard = crashGuardText(crashGuardLinesSince(moduleFrameStatsLog, logStart));
-                        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - gameStart).count();
+                        // Pictures are not the game's own time.
+                        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - gameStart).count() - snapshotSeconds;
+                        const std::string pictures = snapshotText(snapshots, options.snapshots, result.frames);
                         const FrameTimes &times = library.frameTimes();
                         const std::string opponentTimes = opponentModule ? frameTimeText(opponentModule->frameTimes()) : std::string();
                         summary.add(map.name, race ? opponent : "no opponent", result, times, seconds);
@@ -367,6 +407,7 @@ namespace host
                             out << "game " << index << ": " << map.name << ", seed " << seed << ", " << (race ? opponent : "no opponent")
                                 << ": winner " << winnerName(game, result) << " after " << result.frames << " frames; " << frameTimeText(times)
                                 << (opponentModule ? "; opponent module " + opponentTimes : "") << "; " << speedText(result.frames, seconds)
+                                << (pictures.empty() ? "" : "; snapshots: " + pictures)
                                 << (crashGuard.empty() ? "" : "; module crash guard: " + crashGuard) << "\n";
                             continue;
                         }
@@ -382,6 +423,7 @@ namespace host
                         if (!crashGuard.empty()) out << "module crash guard: " << crashGuard << "\n";
                         if (opponentModule) out << "opponent module frame time: " << opponentTimes << "\n";
                         out << "game speed: " << speedText(result.frames, seconds) << "\n";
+                        if (!pictures.empty()) out << "snapshots: " << pictures << "\n";
                     }
                 }
             }

@@ -5,7 +5,7 @@
 namespace host
 {
     MatchResult playMatch(HostGame &game, ModuleLibrary *module, std::vector<std::unique_ptr<BWAPI::AIModule>> &opponents, int frameLimit,
-                          ModuleLibrary *opponentModule)
+                          ModuleLibrary *opponentModule, const std::function<void(const HostGame &)> &watch)
     {
         game.refresh();
         if (module) module->startGame(game, 0);
@@ -14,6 +14,7 @@ namespace host
             if (o) o->onStart();
         while (!game.isOver() && game.frame() < frameLimit)
         {
+            if (watch) watch(game);
             if (module) module->runFrame();
             if (opponentModule) opponentModule->runFrame();
             for (auto &o : opponents)
