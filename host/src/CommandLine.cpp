@@ -207,7 +207,7 @@ namespace host
             return text;
         }
 
-        // Games per second of wall time, module and host together.
+        // Frames played per second of wall time, module and host together.
         std::string speedText(long long frames, double seconds)
         {
             return std::to_string(seconds > 0 ? (long long)(double(frames) / seconds) : 0) + " frames per second";

@@ -486,9 +486,24 @@ namespace host
     {
         if (!map_.isBuildable(tileX, tileY)) return false;
         if (!includeBuildings) return true;
+        // Placement searches ask this of many tiles: units too far from the tile for any footprint
+        // to reach it are passed over before their type is read.
+        static const auto [reachX, reachY] = [] {
+            int w = 0, h = 0;
+            for (const UnitType type : UnitTypes::allUnitTypes()) w = std::max(w, type.tileWidth()), h = std::max(h, type.tileHeight());
+            return std::pair(w * 16, h * 16);
+        }();
+        const int centreX = tileX * 32 + 16, centreY = tileY * 32 + 16;
         for (const HostUnit &u : units_)
         {
-            if (!u.alive || u.lifted || u.isLoaded() || !(u.type.isBuilding() || u.presentAtStart) || u.type.isFlyer()) continue;
+            if (!u.alive) continue;
+            // (tilePosition() folds footprints over the map's top and left edges back onto it.)
+            if (u.position.x >= reachX && u.position.y >= reachY &&
+                (std::abs(centreX - u.position.x) >= reachX + 48 || std::abs(centreY - u.position.y) >= reachY + 48))
+            {
+                continue;
+            }
+            if (u.lifted || u.isLoaded() || !(u.type.isBuilding() || u.presentAtStart) || u.type.isFlyer()) continue;
             const TilePosition t = u.tilePosition();
             if (tileX >= t.x && tileX < t.x + u.type.tileWidth() && tileY >= t.y && tileY < t.y + u.type.tileHeight()) return false;
         }

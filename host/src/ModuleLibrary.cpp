@@ -79,7 +79,12 @@ namespace host
     {
         std::error_code ec;
         if (!std::filesystem::is_regular_file(path, ec)) throw ModuleLoadError(path.string() + ": module library not found");
-        if (!setup_.workdir.empty()) setup_.workdir = std::filesystem::absolute(setup_.workdir);
+        if (!setup_.workdir.empty())
+        {
+            if (!std::filesystem::is_directory(setup_.workdir, ec))
+                throw ModuleLoadError(setup_.workdir.string() + ": working directory of the module not found");
+            setup_.workdir = std::filesystem::absolute(setup_.workdir);
+        }
         dlerror();
         if (setup_.privateCopy) handle_ = openPrivateCopy(path);
         else handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
