@@ -18,8 +18,11 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <chrono>
 #include <iomanip>
+#include <functional>
 #include <optional>
+#include <set>
 #include <sstream>
 
 namespace host
@@ -29,6 +32,7 @@ namespace host
         constexpr const char *usage =
             "usage: kestrimbard-host [--map NAME|FOLDER]... [--opponent NAME]... [--module LIBRARY] [--frames N]\n"
             "                        [--seed N] [--games N] [--enemy-race protoss|terran|zerg|random|none] [--workdir DIR]\n"
+            "                        [--opponent-module LIBRARY] [--opponent-workdir DIR] [--snapshot FRAME]...\n"
             "       kestrimbard-host --draw-map NAME|FOLDER OUT.png\n"
             "  --map       a shipped map (Ridgeway, Crossroads), a real map of ../shared/maps by name (FightingSpirit)\n"
             "              or a map folder; names in any case; default Ridgeway; repeat for several\n"
@@ -36,21 +40,36 @@ namespace host
             "              protoss-rush, protoss-waves, protoss-expand, terran-rush, terran-waves, terran-expand,\n"
             "              zerg-rush, zerg-waves, zerg-expand, passive (only mines)\n"
             "  --module    the module library; default the Kestrimbard.so of this build\n"
+            "  --opponent-module  a module library playing the other side (Protoss), the module itself for\n"
+            "              a mirror game; one more opponent beside any --opponent\n"
+            "  --opponent-workdir  working directory of the opponent module, holding its bwapi-data/;\n"
+            "              default opponent/ in the games' working directory\n"
             "  --frames    frame limit of each game, after which nobody wins; default 86400\n"
             "  --seed      seed of the first game (start locations, random race, the game's chance); default 0\n"
             "  --games     games per map and opponent, with seeds counting up from --seed; default 1\n"
             "  --enemy-race  the passive opponent's race, or none for a game without opponent (then no other\n"
             "              --opponent than passive); default random\n"
             "  --workdir   working directory of the games, holding bwapi-data/; default the current one\n"
+            "  --snapshot  writes a picture of each game at that frame into snapshots/ of the working\n"
+            "              directory, named gameN-MAP-seedS-frameF.png; repeat for several\n"
             "  --draw-map  instead of playing, draws the map with the terrain analysis and the module's\n"
             "              building placement after its start-up into a PNG file\n"
             "More than one game is a batch: one line per game, then a summary.\n";
 
+        // An opponent of the games: a scripted one by name, or a module library.
+        struct OpponentChoice
+        {
+            std::string name;
+            std::filesystem::path module; // empty for a scripted opponent
+        };
+
         struct Options
         {
             std::vector<std::string> maps;
-            std::vector<std::string> opponents;
+            std::vector<OpponentChoice> opponents;
             std::filesystem::path module;
+            std::filesystem::path opponentWorkdir;
+            std::set<int> snapshots;
             int frames = 86400;
             std::uint32_t seed = 0;
             int games = 1;
@@ -112,8 +131,15 @@ namespace host
                 {
                     const std::string &name = value();
                     if (!isOpponentName(name)) throw UsageError{"--opponent: no opponent called " + quotedToken(name) + "; see --help"};
-                    o.opponents.push_back(lower(name));
+                    o.opponents.push_back({lower(name), {}});
                 }
+                else if (arg == "--opponent-module")
+                {
+                    const std::filesystem::path library = value();
+                    o.opponents.push_back({"module " + library.filename().string(), library});
+                }
+                else if (arg == "--opponent-workdir") o.opponentWorkdir = value();
+                else if (arg == "--snapshot") o.snapshots.insert(int(parseNumber(arg, value(), 0, 10'000'000)));
                 else if (arg == "--games") o.games = int(parseNumber(arg, value(), 1, 100000));
                 else if (arg == "--module") o.module = value();
                 else if (arg == "--frames") o.frames = int(parseNumber(arg, value(), 1, 10'000'000));
@@ -129,14 +155,14 @@ namespace host
             }
             if (o.drawMap && args.size() != 3) throw UsageError{"--draw-map takes a map and a picture file and no other option"};
             if (o.maps.empty()) o.maps.push_back("Ridgeway");
-            if (o.opponents.empty()) o.opponents.push_back("passive");
+            if (o.opponents.empty()) o.opponents.push_back({"passive", {}});
             // A game without opponent cannot play a scripted one; passive stands for "nobody" here.
             if (!o.enemyRace)
             {
-                for (const std::string &name : o.opponents)
+                for (const OpponentChoice &choice : o.opponents)
                 {
-                    if (name != "passive")
-                        throw UsageError{"--enemy-race none plays without an opponent, so --opponent " + name + " cannot play"};
+                    if (choice.name != "passive")
+                        throw UsageError{"--enemy-race none plays without an opponent, so --opponent " + quotedToken(choice.name) + " cannot play"};
                 }
             }
             return o;
@@ -200,30 +226,86 @@ namespace host
             return result.winner < 0 ? std::string("none (draw)") : describe(game.player(result.winner));
         }
 
-        // Totals over a batch; the module is always player 0.
+        // snapshots/gameN-MAP-seedS-frameF.png, the map's name kept to letters, digits, '-' and '_'.
+        std::filesystem::path snapshotFile(int game, const std::string &map, std::uint32_t seed, int frame)
+        {
+            std::string name = map;
+            for (char &c : name)
+                if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') c = '_';
+            return std::filesystem::absolute("snapshots") /
+                   ("game" + std::to_string(game) + "-" + name + "-seed" + std::to_string(seed) + "-frame" + std::to_string(frame) + ".png");
+        }
+
+        // The snapshots of one game: where they went, and the frames the game did not reach.
+        std::string snapshotText(const std::vector<std::filesystem::path> &written, const std::set<int> &wanted, int framesPlayed)
+        {
+            std::string text;
+            for (const auto &file : written) text += (text.empty() ? "" : ", ") + file.string();
+            for (int frame : wanted)
+                if (frame >= framesPlayed) text += (text.empty() ? "" : ", ") + ("frame " + std::to_string(frame) + " not reached");
+            return text;
+        }
+
+        // Frames played per second of wall time, module and host together.
+        std::string speedText(long long frames, double seconds)
+        {
+            return std::to_string(seconds > 0 ? (long long)(double(frames) / seconds) : 0) + " frames per second";
+        }
+
+        // Won, lost and drawn games of the module, player 0.
+        struct Results
+        {
+            int won = 0, lost = 0, drawn = 0;
+            void add(int winner) { ++(winner == 0 ? won : winner < 0 ? drawn : lost); }
+            std::string text() const
+            {
+                return "won " + std::to_string(won) + ", lost " + std::to_string(lost) + ", drawn " + std::to_string(drawn);
+            }
+        };
+
+        // Totals over a batch, and the results by opponent and map in the order first played.
         struct BatchSummary
         {
-            int games = 0, won = 0, lost = 0, drawn = 0;
-            long long frames = 0, slowFrames = 0;
-            double totalMicros = 0.0, maxMicros = 0.0;
+            int games = 0;
+            Results results;
+            long long frames = 0, slowFrames = 0, playedFrames = 0;
+            double totalMicros = 0.0, maxMicros = 0.0, seconds = 0.0;
+            double slowestSpeed = -1.0;
+            std::vector<std::pair<std::string, Results>> byOpponent, byMap, byBoth;
 
-            void add(const MatchResult &r, const FrameTimes &t)
+            static Results &entry(std::vector<std::pair<std::string, Results>> &list, const std::string &key)
+            {
+                for (auto &[k, r] : list)
+                    if (k == key) return r;
+                return list.emplace_back(key, Results{}).second;
+            }
+
+            void add(const std::string &map, const std::string &opponent, const MatchResult &r, const FrameTimes &t, double gameSeconds)
             {
                 ++games;
-                if (r.winner == 0) ++won;
-                else if (r.winner < 0) ++drawn;
-                else ++lost;
+                results.add(r.winner);
+                entry(byOpponent, opponent).add(r.winner);
+                entry(byMap, map).add(r.winner);
+                entry(byBoth, map + ", " + opponent).add(r.winner);
                 frames += t.frames;
                 totalMicros += t.totalMicros;
                 maxMicros = std::max(maxMicros, t.maxMicros);
                 slowFrames += t.framesOver(slowFrameMicros);
+                playedFrames += r.frames;
+                seconds += gameSeconds;
+                const double speed = gameSeconds > 0 ? double(r.frames) / gameSeconds : 0.0;
+                if (slowestSpeed < 0 || speed < slowestSpeed) slowestSpeed = speed;
             }
 
-            std::string text() const
+            void print(std::ostream &out) const
             {
-                return std::to_string(games) + " games, module won " + std::to_string(won) + ", lost " + std::to_string(lost) + ", drawn " +
-                       std::to_string(drawn) + "; module frame time mean " + millis(frames ? totalMicros / double(frames) : 0.0) + " ms, max " +
-                       millis(maxMicros) + " ms, frames over 55 ms: " + std::to_string(slowFrames);
+                out << "summary: " << games << " games, module " << results.text() << "; module frame time mean "
+                    << millis(frames ? totalMicros / double(frames) : 0.0) << " ms, max " << millis(maxMicros)
+                    << " ms, frames over 55 ms: " << slowFrames << "; " << speedText(playedFrames, seconds) << ", slowest game "
+                    << (long long)slowestSpeed << "\n";
+                for (const auto &[opponent, r] : byOpponent) out << "summary against " << opponent << ": " << r.text() << "\n";
+                for (const auto &[map, r] : byMap) out << "summary on " << map << ": " << r.text() << "\n";
+                for (const auto &[both, r] : byBoth) out << "summary on " << both << ": " << r.text() << "\n";
             }
         };
     }
@@ -276,6 +358,8 @@ namespace host
             std::vector<MapData> maps;
             for (const std::string &name : options.maps) maps.push_back(resolveMap(name));
             const std::filesystem::path module = std::filesystem::absolute(options.module);
+            const std::filesystem::path startDir = std::filesystem::current_path();
+            std::filesystem::path opponentWorkdir = options.opponentWorkdir.empty() ? std::filesystem::path() : std::filesystem::absolute(options.opponentWorkdir);
             if (!options.workdir.empty())
             {
                 std::error_code ec;
@@ -291,19 +375,38 @@ namespace host
             std::filesystem::create_directories("bwapi-data/write");
 
             ModuleLibrary library(module);
+            // Each module opponent is a copy of its library of its own, working in its own directory.
+            std::vector<std::unique_ptr<ModuleLibrary>> opponentModules;
+            for (const OpponentChoice &choice : options.opponents)
+            {
+                if (choice.module.empty())
+                {
+                    opponentModules.emplace_back();
+                    continue;
+                }
+                if (opponentWorkdir.empty()) opponentWorkdir = std::filesystem::absolute("opponent");
+                std::filesystem::create_directories(opponentWorkdir / "bwapi-data/read");
+                std::filesystem::create_directories(opponentWorkdir / "bwapi-data/write");
+                opponentModules.push_back(std::make_unique<ModuleLibrary>(std::filesystem::absolute(startDir / choice.module),
+                                                                          ModuleSetup{true, opponentWorkdir}));
+            }
 
             const bool batch = maps.size() * options.opponents.size() * std::size_t(options.games) > 1;
             BatchSummary summary;
             int index = 0;
             for (const MapData &map : maps)
             {
-                for (const std::string &opponent : options.opponents)
+                for (std::size_t o = 0; o < options.opponents.size(); ++o)
                 {
+                    const std::string &opponent = options.opponents[o].name;
+                    ModuleLibrary *opponentModule = opponentModules[o].get();
                     for (int g = 0; g < options.games; ++g)
                     {
+                        const auto gameStart = std::chrono::steady_clock::now();
                         const std::uint32_t seed = options.seed + std::uint32_t(g);
                         std::optional<BWAPI::Race> race = options.enemyRace;
-                        if (race && opponentRace(opponent) != BWAPI::Races::Random) race = opponentRace(opponent);
+                        if (opponentModule) race = BWAPI::Races::Protoss;
+                        else if (race && opponentRace(opponent) != BWAPI::Races::Random) race = opponentRace(opponent);
                         std::vector<PlayerSetup> players{PlayerSetup{"Kestrimbard", BWAPI::Races::Protoss, -1}};
                         if (race) players.push_back(PlayerSetup{"Opponent", *race, -1});
                         if (map.startLocations.size() < players.size())
@@ -316,18 +419,35 @@ namespace host
                         game.placeStartingUnits();
                         installDynamics(game, options.frames);
                         std::vector<std::unique_ptr<BWAPI::AIModule>> opponents;
-                        if (race) opponents.push_back(makeOpponent(opponent, *game.view(1)));
+                        if (race && !opponentModule) opponents.push_back(makeOpponent(opponent, *game.view(1)));
                         const std::uintmax_t logStart = logMark(moduleFrameStatsLog);
-                        const MatchResult result = playMatch(game, &library, opponents, options.frames);
+                        std::vector<std::filesystem::path> snapshots;
+                        double snapshotSeconds = 0.0;
+                        const auto watch = [&](const HostGame &g) {
+                            if (!options.snapshots.count(g.frame())) return;
+                            const auto start = std::chrono::steady_clock::now();
+                            snapshots.push_back(snapshotFile(index + 1, map.name, seed, g.frame()));
+                            std::filesystem::create_directories(snapshots.back().parent_path());
+                            drawGame(g, snapshots.back());
+                            snapshotSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+                        };
+                        const MatchResult result = playMatch(game, &library, opponents, options.frames, opponentModule,
+                                                             options.snapshots.empty() ? std::function<void(const HostGame &)>() : watch);
                         const std::string crashGuard = crashGuardText(crashGuardLinesSince(moduleFrameStatsLog, logStart));
+                        // Pictures are not the game's own time.
+                        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - gameStart).count() - snapshotSeconds;
+                        const std::string pictures = snapshotText(snapshots, options.snapshots, result.frames);
                         const FrameTimes &times = library.frameTimes();
-                        summary.add(result, times);
+                        const std::string opponentTimes = opponentModule ? frameTimeText(opponentModule->frameTimes()) : std::string();
+                        summary.add(map.name, race ? opponent : "no opponent", result, times, seconds);
                         ++index;
                         if (batch)
                         {
                             out << "game " << index << ": " << map.name << ", seed " << seed << ", " << (race ? opponent : "no opponent")
                                 << ": winner " << winnerName(game, result) << " after " << result.frames << " frames; " << frameTimeText(times)
                                 << "; start-up " << millis(times.startMicros) << " ms"
+                                << (opponentModule ? "; opponent module " + opponentTimes : "") << "; " << speedText(result.frames, seconds)
+                                << (pictures.empty() ? "" : "; snapshots: " + pictures)
                                 << (crashGuard.empty() ? "" : "; module crash guard: " + crashGuard) << "\n";
                             printScores(out, game, result);
                             continue;
@@ -343,11 +463,14 @@ namespace host
                         out << "module frame time: " << frameTimeText(times) << "\n";
                         out << "module start-up: " << millis(times.startMicros) << " ms\n";
                         if (!crashGuard.empty()) out << "module crash guard: " << crashGuard << "\n";
+                        if (opponentModule) out << "opponent module frame time: " << opponentTimes << "\n";
+                        out << "game speed: " << speedText(result.frames, seconds) << "\n";
+                        if (!pictures.empty()) out << "snapshots: " << pictures << "\n";
                         printScores(out, game, result);
                     }
                 }
             }
-            if (batch) out << "summary: " << summary.text() << "\n";
+            if (batch) summary.print(out);
             return 0;
         }
         catch (const std::exception &e)

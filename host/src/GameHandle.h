@@ -1,5 +1,7 @@
 #pragma once
 
+#include "host/HostGame.h"
+
 #include <BWAPI/Game.h>
 
 namespace host
@@ -10,8 +12,15 @@ namespace host
     {
     public:
         explicit GameHandle(BWAPI::Game *idle) : idle_(idle), target_(idle) {}
-        void attach(BWAPI::Game *target) { target_ = target ? target : idle_; }
-        void detach() { target_ = idle_; }
+        // `target` is `game`'s view for `viewer`: the tile queries modules make most often go to the
+        // game directly.
+        void attach(BWAPI::Game *target, const HostGame *game = nullptr, int viewer = 0)
+        {
+            target_ = target ? target : idle_;
+            game_ = target ? game : nullptr;
+            viewer_ = viewer;
+        }
+        void detach() { attach(nullptr); }
 
         int getFrameCount() const override { return target_->getFrameCount(); }
         bool isPaused() const override { return target_->isPaused(); }
@@ -38,8 +47,14 @@ namespace host
         bool isWalkable(int walkX, int walkY) const override { return target_->isWalkable(walkX, walkY); }
         bool isBuildable(int tileX, int tileY, bool includeBuildings) const override { return target_->isBuildable(tileX, tileY, includeBuildings); }
         int getGroundHeight(int tileX, int tileY) const override { return target_->getGroundHeight(tileX, tileY); }
-        bool isVisible(int tileX, int tileY) const override { return target_->isVisible(tileX, tileY); }
-        bool isExplored(int tileX, int tileY) const override { return target_->isExplored(tileX, tileY); }
+        bool isVisible(int tileX, int tileY) const override
+        {
+            return game_ ? game_->isVisible(viewer_, tileX, tileY) : target_->isVisible(tileX, tileY);
+        }
+        bool isExplored(int tileX, int tileY) const override
+        {
+            return game_ ? game_->isExplored(viewer_, tileX, tileY) : target_->isExplored(tileX, tileY);
+        }
         bool hasCreep(int tileX, int tileY) const override { return target_->hasCreep(tileX, tileY); }
         bool hasPowerPrecise(int x, int y, BWAPI::UnitType unitType) const override { return target_->hasPowerPrecise(x, y, unitType); }
         bool hasPower(int tileX, int tileY, BWAPI::UnitType unitType) const override { return target_->hasPower(tileX, tileY, unitType); }
@@ -58,5 +73,7 @@ namespace host
     private:
         BWAPI::Game *idle_;
         BWAPI::Game *target_;
+        const HostGame *game_ = nullptr;
+        int viewer_ = 0;
     };
 }

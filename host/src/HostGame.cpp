@@ -52,6 +52,7 @@ namespace host
         : map_(std::move(map)), seed_(seed), random_(seed)
     {
         if (map_.width < 1 || map_.height < 1) throw std::invalid_argument("the map has no tiles");
+        keepCommandRoom();
 
         // Players: races resolved and start locations dealt by the seed.
         std::vector<int> freeStarts;
@@ -388,6 +389,13 @@ namespace host
         ++frame_;
         if (frameStep_) frameStep_(*this);
         refresh();
+        keepCommandRoom();
+    }
+
+    void HostGame::keepCommandRoom()
+    {
+        constexpr std::size_t room = 4096;
+        if (commands_.capacity() - commands_.size() < room) commands_.reserve(std::max(2 * commands_.capacity(), commands_.size() + 2 * room));
     }
 
     void HostGame::advanceFrames(int count)
@@ -406,11 +414,6 @@ namespace host
     }
 
     // ---- vision and map state
-
-    void HostGame::ensureVision() const
-    {
-        if (visionDirty_) computeVision();
-    }
 
     void HostGame::applySight(const SightStamp &stamp, int delta) const
     {
@@ -459,21 +462,6 @@ namespace host
         }
     }
 
-    bool HostGame::isVisible(int player, int tileX, int tileY) const
-    {
-        if (player < 0 || player >= playerCount() || !map_.tileInside(tileX, tileY)) return false;
-        ensureVision();
-        const std::size_t i = std::size_t(tileY) * map_.width + tileX;
-        return sightCounts_[std::size_t(player)][i] != 0 || revealed_[std::size_t(player)][i] != 0;
-    }
-
-    bool HostGame::isExplored(int player, int tileX, int tileY) const
-    {
-        if (player < 0 || player >= playerCount() || !map_.tileInside(tileX, tileY)) return false;
-        ensureVision();
-        return explored_[std::size_t(player)][std::size_t(tileY) * map_.width + tileX] != 0;
-    }
-
     bool HostGame::hasCreep(int tileX, int tileY) const
     {
         return map_.tileInside(tileX, tileY) && creep_[std::size_t(tileY) * map_.width + tileX] != 0;
@@ -498,9 +486,24 @@ namespace host
     {
         if (!map_.isBuildable(tileX, tileY)) return false;
         if (!includeBuildings) return true;
+        // Placement searches ask this of many tiles: units too far from the tile for any footprint
+        // to reach it are passed over before their type is read.
+        static const auto [reachX, reachY] = [] {
+            int w = 0, h = 0;
+            for (const UnitType type : UnitTypes::allUnitTypes()) w = std::max(w, type.tileWidth()), h = std::max(h, type.tileHeight());
+            return std::pair(w * 16, h * 16);
+        }();
+        const int centreX = tileX * 32 + 16, centreY = tileY * 32 + 16;
         for (const HostUnit &u : units_)
         {
-            if (!u.alive || u.lifted || u.isLoaded() || !(u.type.isBuilding() || u.presentAtStart) || u.type.isFlyer()) continue;
+            if (!u.alive) continue;
+            // (tilePosition() folds footprints over the map's top and left edges back onto it.)
+            if (u.position.x >= reachX && u.position.y >= reachY &&
+                (std::abs(centreX - u.position.x) >= reachX + 48 || std::abs(centreY - u.position.y) >= reachY + 48))
+            {
+                continue;
+            }
+            if (u.lifted || u.isLoaded() || !(u.type.isBuilding() || u.presentAtStart) || u.type.isFlyer()) continue;
             const TilePosition t = u.tilePosition();
             if (tileX >= t.x && tileX < t.x + u.type.tileWidth() && tileY >= t.y && tileY < t.y + u.type.tileHeight()) return false;
         }

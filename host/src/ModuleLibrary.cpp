@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <dlfcn.h>
 
 namespace host
@@ -33,14 +34,60 @@ namespace host
             const char *text = dlerror();
             return text ? text : "unknown error";
         }
+
+        // dlopen answers the handle already open for a file it has loaded, so a second set of the
+        // library's globals needs a file of its own: a copy in a fresh temporary folder, removed
+        // again once loaded (the loaded copy stays mapped).
+        void *openPrivateCopy(const std::filesystem::path &path)
+        {
+            std::string folder = (std::filesystem::temp_directory_path() / "kestrimbard-module-XXXXXX").string();
+            if (!mkdtemp(folder.data())) throw ModuleLoadError(path.string() + ": cannot make a temporary folder for a copy of the module library");
+            const std::filesystem::path copy = std::filesystem::path(folder) / path.filename();
+            std::error_code ec;
+            std::filesystem::copy_file(path, copy, ec);
+            void *handle = ec ? nullptr : dlopen(copy.c_str(), RTLD_NOW | RTLD_LOCAL);
+            const std::string error = ec ? ec.message() : (handle ? std::string() : dlErrorText());
+            std::filesystem::remove_all(folder, ec);
+            if (!handle) throw ModuleLoadError(path.string() + ": cannot load a copy of the module library: " + error);
+            return handle;
+        }
+
+        // Switches the working directory for the life of the object, when one is given.
+        class WorkingDirectory
+        {
+        public:
+            explicit WorkingDirectory(const std::filesystem::path &dir)
+            {
+                if (dir.empty()) return;
+                previous_ = std::filesystem::current_path();
+                std::filesystem::current_path(dir);
+            }
+            ~WorkingDirectory()
+            {
+                std::error_code ec;
+                if (!previous_.empty()) std::filesystem::current_path(previous_, ec);
+            }
+            WorkingDirectory(const WorkingDirectory &) = delete;
+            WorkingDirectory &operator=(const WorkingDirectory &) = delete;
+
+        private:
+            std::filesystem::path previous_;
+        };
     }
 
-    ModuleLibrary::ModuleLibrary(const std::filesystem::path &path) : path_(path)
+    ModuleLibrary::ModuleLibrary(const std::filesystem::path &path, ModuleSetup setup) : path_(path), setup_(std::move(setup))
     {
         std::error_code ec;
         if (!std::filesystem::is_regular_file(path, ec)) throw ModuleLoadError(path.string() + ": module library not found");
+        if (!setup_.workdir.empty())
+        {
+            if (!std::filesystem::is_directory(setup_.workdir, ec))
+                throw ModuleLoadError(setup_.workdir.string() + ": working directory of the module not found");
+            setup_.workdir = std::filesystem::absolute(setup_.workdir);
+        }
         dlerror();
-        handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (setup_.privateCopy) handle_ = openPrivateCopy(path);
+        else handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!handle_) throw ModuleLoadError(path.string() + ": cannot load the module library: " + dlErrorText());
 
         auto gameInit = reinterpret_cast<GameInitFunction>(dlsym(handle_, "gameInit"));
@@ -54,6 +101,7 @@ namespace host
         }
 
         gameHandle_ = std::make_unique<GameHandle>(idleGame().view(0));
+        WorkingDirectory in(setup_.workdir);
         gameInit(gameHandle_.get());
         module_ = newAIModule();
         if (!module_)
@@ -67,8 +115,18 @@ namespace host
     ModuleLibrary::~ModuleLibrary()
     {
         if (inGame_) BWAPI::BroodwarPtr = previousGamePointer_;
-        delete module_;
+        {
+            std::error_code ec;
+            WorkingDirectory in(std::filesystem::is_directory(setup_.workdir, ec) ? setup_.workdir : std::filesystem::path());
+            delete module_;
+        }
         if (handle_) dlclose(handle_);
+    }
+
+    template <class Call> void ModuleLibrary::inModule(Call &&call)
+    {
+        WorkingDirectory in(setup_.workdir);
+        call();
     }
 
     void *ModuleLibrary::symbol(const char *name) const
@@ -80,21 +138,26 @@ namespace host
     {
         game.refresh();
         BWAPI::Game *view = game.view(player);
-        gameHandle_->attach(view);
+        gameHandle_->attach(view, &game, player);
         previousGamePointer_ = BWAPI::BroodwarPtr;
         BWAPI::BroodwarPtr = view;
         inGame_ = true;
         frameTimes_ = FrameTimes{};
-        const auto start = std::chrono::steady_clock::now();
-        module_->onStart();
-        frameTimes_.startMicros = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+        inModule([&] {
+            const auto start = std::chrono::steady_clock::now();
+            module_->onStart();
+            frameTimes_.startMicros = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+        });
     }
 
     void ModuleLibrary::runFrame()
     {
-        const auto start = std::chrono::steady_clock::now();
-        module_->onFrame();
-        const double micros = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+        double micros = 0.0;
+        inModule([&] {
+            const auto start = std::chrono::steady_clock::now();
+            module_->onFrame();
+            micros = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+        });
         ++frameTimes_.frames;
         frameTimes_.totalMicros += micros;
         frameTimes_.maxMicros = std::max(frameTimes_.maxMicros, micros);
@@ -118,7 +181,7 @@ namespace host
 
     void ModuleLibrary::endGame(bool isWinner)
     {
-        module_->onEnd(isWinner);
+        inModule([&] { module_->onEnd(isWinner); });
         gameHandle_->detach();
         BWAPI::BroodwarPtr = previousGamePointer_;
         inGame_ = false;

@@ -18,6 +18,13 @@ namespace host
         return result;
     }
 
+    TilePosition PlayerView::getStartLocation() const
+    {
+        const TilePosition start = state().startLocation;
+        if (own() || !game_.map().tileInside(start.x, start.y) || game_.isExplored(viewer_, start.x, start.y)) return start;
+        return TilePositions::Unknown;
+    }
+
     bool PlayerView::isAlly(Player player) const
     {
         return game_.playerIndex(player) == index_;

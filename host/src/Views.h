@@ -30,7 +30,8 @@ namespace host
         bool isNeutral() const override { return state().neutral; }
         bool isAlly(BWAPI::Player player) const override;
         bool isEnemy(BWAPI::Player player) const override;
-        BWAPI::TilePosition getStartLocation() const override { return state().startLocation; }
+        // Another player's start location is Unknown to the viewer until it has seen that tile.
+        BWAPI::TilePosition getStartLocation() const override;
         bool isVictorious() const override { return state().victorious; }
         bool isDefeated() const override { return state().defeated; }
         bool leftGame() const override { return state().leftGame; }

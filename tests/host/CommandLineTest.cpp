@@ -88,6 +88,8 @@ TEST(CommandLine, ClearErrorsAndNonZeroExit)
         {"library without exports", {"--module", HOST_TEST_NOEXPORTS, "--frames", "1", "--workdir", dir.path().string()}, 1,
          "does not export gameInit and newAIModule"},
         {"missing library", {"--module", (dir.path() / "none.so").string(), "--workdir", dir.path().string()}, 1, "module library not found"},
+        {"missing opponent library", {"--opponent-module", (dir.path() / "none.so").string(), "--workdir", dir.path().string()}, 1,
+         "none.so: module library not found"},
         {"missing working directory", {"--workdir", (dir.path() / "nowhere").string()}, 1, "working directory not found"},
         {"non-numeric frames", {"--frames", "many"}, 2, "--frames needs a whole number"},
         {"unknown race", {"--enemy-race", "elf"}, 2, "--enemy-race must be"},
@@ -173,4 +175,41 @@ TEST(CommandLine, BatchPrintsOneLinePerGameAndASummary)
         EXPECT_EQ(game.compare(game.size() - 3, 3, " ms"), 0) << game;
     }
     EXPECT_EQ(summary.rfind("summary: 8 games, module won 0, lost 0, drawn 8; module frame time mean ", 0), 0u) << summary;
+}
+
+// A module opponent plays the other side; the batch counts results by opponent, by map and by both,
+// and gives every game's speed and the batch's.
+TEST(CommandLine, BatchWithAModuleOpponentCountsResultsByOpponentAndMap)
+{
+    hosttest::TempDir work;
+    const std::string opponent = "module " + std::filesystem::path(HOST_TEST_MODULE).filename().string();
+    const HostRun r = run({"--map", "Ridgeway", "--map", "Crossroads", "--opponent", "passive", "--opponent-module", HOST_TEST_MODULE,
+                           "--frames", "200", "--workdir", work.path().string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(std::filesystem::is_directory(work.path() / "opponent" / "bwapi-data" / "write"));
+    std::istringstream lines(r.out);
+    std::vector<std::string> games, summary;
+    std::string line;
+    while (std::getline(lines, line))
+    {
+        if (line.rfind("game ", 0) == 0) games.push_back(line);
+        if (line.rfind("summary", 0) == 0) summary.push_back(line);
+    }
+    ASSERT_EQ(games.size(), 4u) << r.out;
+    EXPECT_EQ(games[1].rfind("game 2: Ridgeway, seed 0, " + opponent + ": winner none (draw) after 200 frames; mean ", 0), 0u) << games[1];
+    EXPECT_NE(games[1].find("; opponent module mean "), std::string::npos) << games[1];
+    EXPECT_EQ(games[0].find("opponent module"), std::string::npos) << games[0];
+    for (const std::string &g : games) EXPECT_NE(g.find(" frames per second"), std::string::npos) << g;
+    const std::vector<std::string> counts(summary.begin() + 1, summary.end());
+    EXPECT_EQ(counts, (std::vector<std::string>{
+                          "summary against passive: won 0, lost 0, drawn 2",
+                          "summary against " + opponent + ": won 0, lost 0, drawn 2",
+                          "summary on Ridgeway: won 0, lost 0, drawn 2",
+                          "summary on Crossroads: won 0, lost 0, drawn 2",
+                          "summary on Ridgeway, passive: won 0, lost 0, drawn 1",
+                          "summary on Ridgeway, " + opponent + ": won 0, lost 0, drawn 1",
+                          "summary on Crossroads, passive: won 0, lost 0, drawn 1",
+                          "summary on Crossroads, " + opponent + ": won 0, lost 0, drawn 1",
+                      }));
+    EXPECT_NE(summary[0].find(" frames per second, slowest game "), std::string::npos) << summary[0];
 }

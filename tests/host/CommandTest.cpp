@@ -182,3 +182,17 @@ TEST_F(Commands, BuildingPlacementFollowsTheGameRules)
     game.setCreep({30, 30}, true);
     EXPECT_EQ(refusal(UT::Protoss_Pylon, {30, 29}), E::Unbuildable_Location) << "on creep";
 }
+
+// The record of every command grows between frames: however long the game, a frame's commands
+// (here 1000 a frame, well past any first allocation) never move it inside a player's call.
+TEST_F(Commands, TheRecordGrowsBetweenFramesOnly)
+{
+    for (int frame = 0; frame < 40; ++frame)
+    {
+        const CommandRecord *before = game.commands().data();
+        for (int i = 0; i < 1000; ++i) ours(probe)->stop();
+        EXPECT_EQ(game.commands().data(), before) << "frame " << frame;
+        game.advanceFrame();
+    }
+    EXPECT_EQ(game.commands().size(), 40000u);
+}

@@ -1,5 +1,6 @@
 #include "TestMaps.h"
 
+#include "draw/GamePicture.h"
 #include "draw/Layers.h"
 #include "draw/MapPicture.h"
 #include "draw/Palette.h"
@@ -258,4 +259,47 @@ TEST(Raster, ClipsShapesAtTheEdges)
     raster.line(0, 0, 5, 2, blue);
     EXPECT_EQ(raster.at(0, 0), blue);
     EXPECT_EQ(raster.at(5, 2), blue);
+}
+
+// A game picture: every unit in its owner's colour, whether seen or not; ground each player sees
+// tinted with its colour, ground nobody sees darkened.
+TEST(GamePicture, DrawsUnitsByOwnerAndWhatEachPlayerSees)
+{
+    HostGame game(hosttest::twoBaseMap(), {PlayerSetup{"Us", BWAPI::Races::Protoss, 0}, PlayerSetup{"Them", BWAPI::Races::Terran, 1}});
+    game.placeStartingUnits();
+    HostUnit &zealot = game.createUnit(1, BWAPI::UnitTypes::Protoss_Zealot, BWAPI::Position(30 * 32 + 16, 30 * 32 + 16));
+    game.refresh();
+    const draw::Raster picture = draw::drawGamePicture(game);
+    ASSERT_EQ(picture.width(), 64 * draw::pixelsPerTile);
+
+    EXPECT_EQ(picture.at(tilePixel(10), tilePixel(9) + 4), palette::players[0]) << "our Nexus";
+    EXPECT_EQ(picture.at(tilePixel(50), tilePixel(49) + 4), palette::players[1]) << "their Command Center";
+    EXPECT_EQ(picture.at(zealot.position.x * draw::pixelsPerWalkTile / 8, zealot.position.y * draw::pixelsPerWalkTile / 8),
+              draw::mix(palette::players[1], {255, 255, 255}, palette::groundUnitLightening))
+        << "a unit nobody else sees is drawn too";
+
+    const Rgb ground = palette::groundLevels[0];
+    EXPECT_EQ(picture.at(tilePixel(8), tilePixel(14)), draw::mix(ground, palette::players[0], palette::sightTint)) << "we see below our Nexus";
+    EXPECT_EQ(picture.at(tilePixel(50), tilePixel(46)), draw::mix(ground, palette::players[1], palette::sightTint));
+    EXPECT_EQ(picture.at(tilePixel(20), tilePixel(45)), draw::mix(ground, {}, palette::fogDarkening)) << "nobody sees here";
+}
+
+// --snapshot writes the pictures of the frames asked for into snapshots/, names them and says which
+// frames the game did not reach.
+TEST(GamePicture, CommandLineWritesSnapshotsOfTheFramesAskedFor)
+{
+    hosttest::TempDir work;
+    const HostRun r = run({"--map", "Ridgeway", "--frames", "5", "--snapshot", "3", "--snapshot", "0", "--snapshot", "99", "--workdir",
+                           work.path().string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto dir = std::filesystem::absolute(work.path()) / "snapshots";
+    const std::string first = (dir / "game1-Ridgeway-seed0-frame0.png").string(), second = (dir / "game1-Ridgeway-seed0-frame3.png").string();
+    EXPECT_NE(r.out.find("snapshots: " + first + ", " + second + ", frame 99 not reached\n"), std::string::npos) << r.out;
+    for (const std::string &file : {first, second})
+    {
+        const auto picture = readPng(file);
+        ASSERT_TRUE(picture) << file;
+        EXPECT_EQ(picture->width, 128 * draw::pixelsPerTile);
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "game1-Ridgeway-seed0-frame99.png"));
 }

@@ -1,6 +1,7 @@
 #include "TestMaps.h"
 
 #include "host/HostGame.h"
+#include "host/MapBuilder.h"
 
 #include <BWAPI/Game.h>
 #include <BWAPI/Player.h>
@@ -224,4 +225,40 @@ TEST(GameView, MapQueriesOutsideTheMapAnswerFalse)
         EXPECT_FALSE(g->hasPowerPrecise(x * 32, y * 32));
         EXPECT_EQ(g->getGroundHeight(x, y), 0);
     }
+}
+
+// Every start location of the map is known, but which one is the enemy's only once it is seen.
+TEST(GameView, TheEnemyStartLocationIsUnknownUntilSeen)
+{
+    HostGame game(hosttest::twoBaseMap(), twoPlayers());
+    game.refresh();
+    BWAPI::Game *ours = game.view(0);
+    EXPECT_EQ(ours->getStartLocations().size(), 2u);
+    EXPECT_EQ(ours->enemy()->getStartLocation(), BWAPI::TilePositions::Unknown);
+    EXPECT_EQ(game.view(1)->enemy()->getStartLocation(), BWAPI::TilePositions::Unknown);
+    EXPECT_EQ(ours->neutral()->getStartLocation(), game.player(game.neutralPlayer()).startLocation);
+
+    game.createUnit(0, UT::Protoss_Observer, BWAPI::Position(49 * 32, 49 * 32));
+    game.refresh();
+    EXPECT_EQ(ours->enemy()->getStartLocation(), BWAPI::TilePosition(48, 48));
+    EXPECT_EQ(game.view(1)->enemy()->getStartLocation(), BWAPI::TilePositions::Unknown) << "only the viewer that saw it knows";
+}
+
+// With buildings counted, exactly the tiles of each building's footprint are unbuildable, at the
+// map's edges and in the middle alike.
+TEST(GameView, BuildableTilesLeaveOutExactlyTheFootprints)
+{
+    HostGame game(host::MapBuilder(64, 64).name("Flat").room(0, 0, 64, 64).startLocation({2, 2}).startLocation({58, 58}).build(), twoPlayers());
+    const std::vector<std::pair<BWAPI::UnitType, BWAPI::TilePosition>> buildings = {
+        {UT::Protoss_Nexus, {0, 0}}, {UT::Protoss_Pylon, {0, 10}}, {UT::Terran_Command_Center, {60, 61}}, {UT::Protoss_Gateway, {30, 30}}};
+    for (const auto &[type, tile] : buildings) game.createBuilding(0, type, tile);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+        {
+            bool covered = false;
+            for (const auto &[type, tile] : buildings)
+                covered |= x >= tile.x && x < tile.x + type.tileWidth() && y >= tile.y && y < tile.y + type.tileHeight();
+            ASSERT_EQ(game.isBuildable(x, y, true), !covered) << x << "," << y;
+            ASSERT_TRUE(game.isBuildable(x, y, false));
+        }
 }

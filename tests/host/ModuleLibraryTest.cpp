@@ -1,12 +1,14 @@
 #include "TestMaps.h"
 
 #include "host/HostGame.h"
+#include "host/Match.h"
 #include "host/ModuleLibrary.h"
 
 #include <BWAPI/Game.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 using namespace host;
@@ -106,4 +108,54 @@ TEST(FrameTimes, PercentileByNearestRankAndSlowFrames)
     EXPECT_EQ(t.percentileMicros(100.0), 200000.0);
     EXPECT_EQ(t.percentileMicros(0.0), 1000.0);
     EXPECT_EQ(t.framesOver(55000.0), 145);
+}
+
+// Both sides of a game played by one library: each side its own copy with its own globals, the
+// second in its own working directory, and no copy left on disk.
+TEST(ModuleLibrary, ALibraryPlaysBothSidesOfAGameFromTwoCopies)
+{
+    hosttest::TempDir dir;
+    const auto copiesOnDisk = [] {
+        int n = 0;
+        for (const auto &entry : std::filesystem::directory_iterator(std::filesystem::temp_directory_path()))
+            n += entry.path().filename().string().rfind("kestrimbard-module-", 0) == 0 ? 1 : 0;
+        return n;
+    };
+    const int copiesBefore = copiesOnDisk();
+    static std::vector<std::string> first, second;
+    first.clear();
+    second.clear();
+    {
+        ModuleLibrary a(HOST_TEST_MODULE);
+        ModuleLibrary b(HOST_TEST_MODULE, ModuleSetup{true, dir.path()});
+        EXPECT_EQ(copiesOnDisk(), copiesBefore);
+        ASSERT_NE(a.symbol("gameInit"), b.symbol("gameInit")) << "two loaded copies";
+        reinterpret_cast<SinkSetter>(a.symbol("setTestModuleSink"))([](const char *line) { first.push_back(line); });
+        reinterpret_cast<SinkSetter>(b.symbol("setTestModuleSink"))([](const char *line) { second.push_back(line); });
+
+        HostGame game(hosttest::twoBaseMap(), {PlayerSetup{"Us", BWAPI::Races::Protoss, 0}, PlayerSetup{"Them", BWAPI::Races::Protoss, 1}});
+        game.placeStartingUnits();
+        std::vector<std::unique_ptr<BWAPI::AIModule>> none;
+        const auto cwd = std::filesystem::current_path();
+        const MatchResult r = playMatch(game, &a, none, 3, &b);
+        EXPECT_EQ(r.frames, 3);
+        EXPECT_EQ(std::filesystem::current_path(), cwd);
+        EXPECT_EQ(a.frameTimes().frames, 3);
+        EXPECT_EQ(b.frameTimes().frames, 3);
+        using StartDir = const char *(*)();
+        EXPECT_EQ(std::string(reinterpret_cast<StartDir>(a.symbol("testModuleStartDir"))()), cwd.string());
+        EXPECT_EQ(std::filesystem::path(reinterpret_cast<StartDir>(b.symbol("testModuleStartDir"))()), std::filesystem::absolute(dir.path()));
+        int trained = 0;
+        for (const CommandRecord &c : game.commands()) trained += c.accepted ? 1 << c.player : 0;
+        EXPECT_EQ(trained, 3) << "each side trained its worker";
+    }
+    const auto has = [](const std::vector<std::string> &lines, const std::string &line) {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    };
+    EXPECT_TRUE(has(first, "onStart frame=0 map=TwoBases self=Us enemy=Them sameHandle=1"));
+    EXPECT_TRUE(has(second, "onStart frame=0 map=TwoBases self=Them enemy=Us sameHandle=1"));
+    EXPECT_FALSE(has(first, "onStart frame=0 map=TwoBases self=Them enemy=Us sameHandle=1"));
+    EXPECT_EQ(std::count(second.begin(), second.end(), "onFrame 2"), 1);
+    EXPECT_EQ(first.back(), "destroyed");
+    EXPECT_EQ(second.back(), "destroyed");
 }

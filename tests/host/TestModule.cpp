@@ -5,6 +5,7 @@
 #include <BWAPI/Player.h>
 #include <BWAPI/Unit.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@ namespace
 {
     void (*sink)(const char *) = nullptr;
     BWAPI::Game *game = nullptr;
+    std::string startDir; // the working directory onStart ran in
 
     // Lines recorded before the test installs its sink (gameInit runs while the library is opened).
     std::vector<std::string> &early()
@@ -35,6 +37,7 @@ namespace
 
         void onStart() override
         {
+            startDir = std::filesystem::current_path().string();
             BWAPI::Player enemy = game->enemy();
             record("onStart frame=" + std::to_string(game->getFrameCount()) + " map=" + game->mapName() + " self=" +
                    game->self()->getName() + " enemy=" + (enemy ? enemy->getName() : "none") +
@@ -78,4 +81,9 @@ EXPORT void setTestModuleSink(void (*callback)(const char *))
     sink = callback;
     for (const std::string &line : early()) sink(line.c_str());
     early().clear();
+}
+
+EXPORT const char *testModuleStartDir()
+{
+    return startDir.c_str();
 }

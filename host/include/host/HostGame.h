@@ -156,8 +156,20 @@ namespace host
         bool isReplay() const { return replay_; }
         int latencyFrames() const { return latencyFrames_; }
         int remainingLatencyFrames() const { return remainingLatencyFrames_ < 0 ? latencyFrames_ : remainingLatencyFrames_; }
-        bool isVisible(int player, int tileX, int tileY) const;
-        bool isExplored(int player, int tileX, int tileY) const;
+        // Modules ask these of every tile every few frames: inline.
+        bool isVisible(int player, int tileX, int tileY) const
+        {
+            if (player < 0 || player >= playerCount() || !map_.tileInside(tileX, tileY)) return false;
+            ensureVision();
+            const std::size_t i = std::size_t(tileY) * std::size_t(map_.width) + std::size_t(tileX);
+            return sightCounts_[std::size_t(player)][i] != 0 || revealed_[std::size_t(player)][i] != 0;
+        }
+        bool isExplored(int player, int tileX, int tileY) const
+        {
+            if (player < 0 || player >= playerCount() || !map_.tileInside(tileX, tileY)) return false;
+            ensureVision();
+            return explored_[std::size_t(player)][std::size_t(tileY) * std::size_t(map_.width) + std::size_t(tileX)] != 0;
+        }
         bool hasCreep(int tileX, int tileY) const;
         // Psi power of `player`'s completed Pylons at a pixel, for a building of `type`
         // (a type that needs no power is always powered).
@@ -179,7 +191,13 @@ namespace host
         void setLastError(int player, BWAPI::Error error) const;
 
     private:
-        void ensureVision() const;
+        // The record of commands grows between frames, in the host's own time: a frame of up to 4096
+        // commands never regrows it inside a player's call.
+        void keepCommandRoom();
+        void ensureVision() const
+        {
+            if (visionDirty_) computeVision();
+        }
         void computeVision() const;
         HostUnit &newUnit(int player, BWAPI::UnitType type, BWAPI::Position position);
 

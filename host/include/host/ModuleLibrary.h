@@ -38,13 +38,24 @@ namespace host
         long long framesOver(double micros) const;
     };
 
+    // How a library is loaded and where it runs.
+    struct ModuleSetup
+    {
+        // Load a copy of the file of its own, so that a library loaded twice (both sides of a game)
+        // keeps two sets of globals. The copy is removed as soon as it is loaded.
+        bool privateCopy = false;
+        // The working directory the module's calls run in (it holds its bwapi-data/); empty: the
+        // process's current one.
+        std::filesystem::path workdir;
+    };
+
     // A loaded module library: opens it, resolves the C-linkage exports `gameInit` and `newAIModule`,
     // hands `gameInit` one game handle for the life of the library, creates the module once and drives
     // it through any number of games. The handle forwards to the game being played.
     class ModuleLibrary
     {
     public:
-        explicit ModuleLibrary(const std::filesystem::path &path);
+        explicit ModuleLibrary(const std::filesystem::path &path, ModuleSetup setup = {});
         ~ModuleLibrary(); // deletes the module through its virtual destructor, then closes the library
         ModuleLibrary(const ModuleLibrary &) = delete;
         ModuleLibrary &operator=(const ModuleLibrary &) = delete;
@@ -56,7 +67,8 @@ namespace host
 
         // One game, step by step: refresh and a timed onStart as `player` of `game`, then onFrame (advance the
         // game between frames), then onEnd. While a game runs the handle and the host's own
-        // BWAPI::BroodwarPtr point at the player's view.
+        // BWAPI::BroodwarPtr point at the player's view (two libraries in one game end in the reverse
+        // order of their start).
         void startGame(HostGame &game, int player);
         void runFrame(); // one timed onFrame
         void endGame(bool isWinner);
@@ -67,12 +79,16 @@ namespace host
         int playGame(HostGame &game, int player, int frameLimit);
 
     private:
+        // Runs one of the module's calls in its working directory.
+        template <class Call> void inModule(Call &&call);
+
         std::filesystem::path path_;
+        ModuleSetup setup_;
+        BWAPI::Game *previousGamePointer_ = nullptr;
+        bool inGame_ = false;
         void *handle_ = nullptr;
         std::unique_ptr<GameHandle> gameHandle_;
         BWAPI::AIModule *module_ = nullptr;
-        BWAPI::Game *previousGamePointer_ = nullptr;
         FrameTimes frameTimes_;
-        bool inGame_ = false;
     };
 }

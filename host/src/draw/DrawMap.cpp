@@ -1,5 +1,6 @@
 #include "host/DrawMap.h"
 
+#include "draw/GamePicture.h"
 #include "draw/MapPicture.h"
 #include "draw/PngFile.h"
 #include "draw/WorldStartUp.h"
@@ -25,5 +26,10 @@ namespace host
             return draw::drawMapPicture(game.map());
         }();
         draw::writePng(raster, picture);
+    }
+
+    void drawGame(const HostGame &game, const std::filesystem::path &picture)
+    {
+        draw::writePng(draw::drawGamePicture(game), picture);
     }
 }

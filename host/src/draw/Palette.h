@@ -32,6 +32,14 @@ namespace host::draw::palette
     constexpr Rgb wallBuilding{255, 200, 0};
     constexpr Rgb wallGap{0, 0, 0};
 
+    // Game pictures: players' units and sight by player index (repeating after four), ground a
+    // player sees tinted with its colour, ground nobody sees darkened, other neutrals brown.
+    constexpr Rgb players[4] = {{40, 110, 255}, {235, 45, 35}, {245, 210, 0}, {0, 190, 90}};
+    constexpr double sightTint = 0.3;
+    constexpr double fogDarkening = 0.45;
+    constexpr double unfinishedLightening = 0.5;
+    constexpr double groundUnitLightening = 0.35;
+
     // A distinct muted colour per area id, stepping round the colour wheel by the golden angle.
     Rgb areaColour(int areaId);
 }

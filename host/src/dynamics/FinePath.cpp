@@ -1,7 +1,5 @@
 #include "FinePath.h"
 
-#include "GridSearch.h"
-
 #include "host/MapData.h"
 
 #include <algorithm>
@@ -18,29 +16,62 @@ namespace host::dynamics
         // Bounds the cost of a search for a goal that cannot be reached.
         constexpr int maxExpansions = 150000;
 
-        // Open cells, each worked out on first use.
+        // Marks the open cells: a cell's square of side 2 * clearance + 1 holds only free cells. Runs
+        // of free cells along each row, then runs of such row windows along each column.
+        void markOpen(FineLayer &layer, const MapData &map, const std::vector<std::uint8_t> &occupied, int clearance)
+        {
+            const int w = map.walkWidth(), h = map.walkHeight(), side = 2 * clearance + 1;
+            auto free = [&](int x, int y) {
+                if (!map.isWalkable(x, y)) return false;
+                const std::size_t t = std::size_t(y / 4) * std::size_t(map.width) + std::size_t(x / 4);
+                return t >= occupied.size() || occupied[t] == 0;
+            };
+            std::vector<std::uint8_t> rows(std::size_t(w) * std::size_t(h), 0);
+            for (int y = 0; y < h; ++y)
+            {
+                int run = 0;
+                for (int x = 0; x < w; ++x)
+                {
+                    run = free(x, y) ? run + 1 : 0;
+                    if (run >= side && x - clearance >= 0) rows[std::size_t(y) * w + std::size_t(x - clearance)] = 1;
+                }
+            }
+            layer.open.assign(std::size_t(w) * std::size_t(h), 0);
+            for (int x = 0; x < w; ++x)
+            {
+                int run = 0;
+                for (int y = 0; y < h; ++y)
+                {
+                    run = rows[std::size_t(y) * w + std::size_t(x)] ? run + 1 : 0;
+                    if (run >= side && y - clearance >= 0) layer.open[std::size_t(y - clearance) * w + std::size_t(x)] = 1;
+                }
+            }
+        }
+
+        const FineLayer &layerFor(FineGrids &grids, const MapData &map, const std::vector<std::uint8_t> &occupied, int version, int clearance)
+        {
+            FineLayer &layer = grids.layers[clearance];
+            if (layer.version != version || layer.open.size() != std::size_t(map.walkWidth()) * std::size_t(map.walkHeight()))
+            {
+                markOpen(layer, map, occupied, clearance);
+                const int w = map.walkWidth();
+                layer.piece = connectedPieces(w, map.walkHeight(), [&](int x, int y) { return layer.open[std::size_t(y) * std::size_t(w) + std::size_t(x)] != 0; });
+                layer.version = version;
+            }
+            return layer;
+        }
+
         class FineGrid
         {
         public:
-            FineGrid(const MapData &map, const std::vector<std::uint8_t> &occupiedTiles, int clearance)
-                : map_(map), occupied_(occupiedTiles), clearance_(clearance), w_(map.walkWidth()), h_(map.walkHeight()),
-                  open_(std::size_t(w_) * std::size_t(h_), unknown)
-            {
-            }
+            FineGrid(const FineLayer &layer, int w, int h) : layer_(layer), w_(w), h_(h) {}
 
             int width() const { return w_; }
-            bool inside(int x, int y) const { return x >= 0 && y >= 0 && x < w_ && y < h_; }
-
-            bool open(int x, int y)
-            {
-                if (!inside(x, y)) return false;
-                std::uint8_t &v = open_[std::size_t(y) * std::size_t(w_) + std::size_t(x)];
-                if (v == unknown) v = fits(x, y) ? 1 : 0;
-                return v == 1;
-            }
+            bool open(int x, int y) const { return x >= 0 && y >= 0 && x < w_ && y < h_ && layer_.open[std::size_t(y) * std::size_t(w_) + std::size_t(x)]; }
+            int piece(int i) const { return layer_.piece[std::size_t(i)]; }
 
             // Every cell a straight walk from a to b passes over is open.
-            bool straight(Position a, Position b)
+            bool straight(Position a, Position b) const
             {
                 const double dx = b.x - a.x, dy = b.y - a.y;
                 const int steps = int(std::sqrt(dx * dx + dy * dy) / 4.0) + 1;
@@ -50,32 +81,12 @@ namespace host::dynamics
             }
 
         private:
-            static constexpr std::uint8_t unknown = 2;
-
-            bool free(int x, int y) const
-            {
-                if (!map_.isWalkable(x, y)) return false;
-                const std::size_t t = std::size_t(y / 4) * std::size_t(map_.width) + std::size_t(x / 4);
-                return t >= occupied_.size() || occupied_[t] == 0;
-            }
-
-            bool fits(int x, int y) const
-            {
-                for (int dy = -clearance_; dy <= clearance_; ++dy)
-                    for (int dx = -clearance_; dx <= clearance_; ++dx)
-                        if (!free(x + dx, y + dy)) return false;
-                return true;
-            }
-
-            const MapData &map_;
-            const std::vector<std::uint8_t> &occupied_;
-            int clearance_;
+            const FineLayer &layer_;
             int w_, h_;
-            std::vector<std::uint8_t> open_;
         };
 
         // The open cell nearest to (x, y) within `radius` cells; -1 when none.
-        int nearestOpen(FineGrid &grid, int x, int y, int radius)
+        int nearestOpen(const FineGrid &grid, int x, int y, int radius)
         {
             if (grid.open(x, y)) return y * grid.width() + x;
             for (int r = 1; r <= radius; ++r)
@@ -94,17 +105,19 @@ namespace host::dynamics
         }
     }
 
-    std::vector<Position> findFinePath(const MapData &map, const std::vector<std::uint8_t> &occupiedTiles, UnitType type,
-                                       Position from, Position to)
+    std::vector<Position> findFinePath(FineGrids &grids, const MapData &map, const std::vector<std::uint8_t> &occupiedTiles, int version,
+                                       UnitType type, Position from, Position to)
     {
         const int halfWidth = std::max({type.dimensionLeft(), type.dimensionRight(), type.dimensionUp(), type.dimensionDown()});
-        FineGrid grid(map, occupiedTiles, std::max(0, halfWidth / cell));
+        const FineGrid grid(layerFor(grids, map, occupiedTiles, version, std::max(0, halfWidth / cell)), map.walkWidth(), map.walkHeight());
         const int w = grid.width();
         const int start = nearestOpen(grid, from.x / cell, from.y / cell, 2);
         const int goal = nearestOpen(grid, to.x / cell, to.y / cell, 8);
         if (start < 0 || goal < 0) return {};
+        // A goal in another piece is never reached: no need to search the start's piece through.
+        if (grid.piece(start) != grid.piece(goal)) return {};
 
-        const auto chain = searchGrid(w, map.walkHeight(), start, goal, [&](int x, int y) { return grid.open(x, y); }, maxExpansions);
+        const auto chain = searchGrid(grids.buffers, w, map.walkHeight(), start, goal, [&](int x, int y) { return grid.open(x, y); }, maxExpansions);
         if (chain.empty() && start != goal) return {};
         std::vector<Position> cellsOnPath;
         for (int i : chain) cellsOnPath.push_back(Position(i % w * cell + cell / 2, i / w * cell + cell / 2));

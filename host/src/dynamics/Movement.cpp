@@ -47,6 +47,7 @@ namespace host::dynamics
                         if (map.tileInside(x, y)) world.blocked[std::size_t(y) * map.width + x] = world.occupied[std::size_t(y) * map.width + x] = 1;
             }
             world.blockedVersion = signature;
+            world.tilePieces = connectedPieces(map.width, map.height, [&](int x, int y) { return world.blocked[std::size_t(y) * map.width + x] == 0; });
         }
 
         // Changes whenever a building or static neutral appears or goes.
@@ -117,7 +118,9 @@ namespace host::dynamics
                 if (best < 0) return {};
                 goal = best;
             }
-            const auto chain = searchGrid(w, h, start, goal, [&](int x, int y) { return !isBlocked(world, x, y); });
+            // From an open tile, a goal in another piece is never reached.
+            if (!isBlocked(world, start % w, start / w) && world.tilePieces[std::size_t(start)] != world.tilePieces[std::size_t(goal)]) return {};
+            const auto chain = searchGrid(world.tileSearch, w, h, start, goal, [&](int x, int y) { return !isBlocked(world, x, y); });
             if (chain.empty() && start != goal) return {};
             std::vector<Position> tiles;
             for (int i : chain) tiles.push_back(Position(i % w * tile + 16, i / w * tile + 16));
@@ -170,7 +173,7 @@ namespace host::dynamics
             {
                 s.path = findPath(world, u.position, s.goal);
                 // Passages narrower than the tile grid sees are searched cell by cell.
-                if (s.path.empty()) s.path = findFinePath(world.game.map(), world.occupied, u.type, u.position, s.goal);
+                if (s.path.empty()) s.path = findFinePath(world.fineGrids, world.game.map(), world.occupied, world.blockedVersion, u.type, u.position, s.goal);
             }
             u.stuck = s.path.empty();
             if (u.stuck)

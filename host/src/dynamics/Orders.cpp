@@ -99,6 +99,11 @@ namespace host::dynamics
             {
                 startReturn(world, u);
             }
+            else if (u.type == UnitTypes::Terran_SCV && target.owner == u.owner && target.type.getRace() == Races::Terran && target.type.isBuilding() &&
+                     !target.completed && !(target.buildUnit && target.buildUnit->alive && target.buildUnit->constructing))
+            {
+                resumeConstruction(world, u, target);
+            }
             else if (target.owner == u.owner && canCarry(world.game, target, u))
             {
                 orderLoad(world, target, u);

@@ -99,6 +99,14 @@ namespace host::dynamics
             else building = &game.createBuilding(worker.owner, type, s.placeTile);
             startConstruction(world, *building);
             makeRoom(world, *building);
+            if (type.isRefinery() && type.getRace() == Races::Zerg)
+            {
+                // The Drone is used up in the Extractor.
+                removeUnit(world, worker);
+                game.killUnit(worker);
+                game.addUnitEvent(EventType::UnitCreate, *building);
+                return;
+            }
 
             if (building == &worker)
             {
@@ -288,15 +296,38 @@ namespace host::dynamics
         walkTo(world, worker, siteCentre(type, tile));
     }
 
+    void resumeConstruction(World &world, HostUnit &scv, HostUnit &building)
+    {
+        if (building.buildUnit && building.buildUnit != &scv && building.buildUnit->buildUnit == &building) building.buildUnit->buildUnit = nullptr;
+        building.buildUnit = &scv;
+        scv.buildUnit = &building;
+        scv.constructing = false;
+        world.state(scv).resource = nullptr;
+        setOrder(scv, Orders::ConstructingBuilding, &building);
+        walkToUnit(world, scv, building, resumeReach);
+    }
+
     void stepBuilder(World &world, HostUnit &worker)
     {
         if (worker.order == Orders::ConstructingBuilding)
         {
-            if (!worker.buildUnit || !worker.buildUnit->alive || worker.buildUnit->completed)
+            if (!worker.buildUnit || !worker.buildUnit->alive || worker.buildUnit->completed || worker.buildUnit->buildUnit != &worker)
             {
                 worker.constructing = false;
                 worker.buildUnit = nullptr;
                 becomeIdle(world, worker);
+            }
+            else if (!worker.constructing && edgeDistance(worker, *worker.buildUnit) <= resumeReach)
+            {
+                // An SCV sent to an unfinished building takes the work up where it stopped.
+                halt(world, worker);
+                worker.constructing = true;
+            }
+            else if (!worker.constructing && arrived(world, worker))
+            {
+                worker.buildUnit->buildUnit = nullptr;
+                worker.buildUnit = nullptr;
+                becomeIdle(world, worker); // the building cannot be reached
             }
             return;
         }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FinePath.h"
+
 #include "host/HostGame.h"
 
 #include <BWAPI/Order.h>
@@ -101,6 +103,9 @@ namespace host::dynamics
         std::vector<std::uint8_t> occupied; // tiles: 1 = under a building or static neutral
         std::vector<std::uint8_t> spreadCreep; // tiles: 1 = creep laid by a producer (it may recede)
         int blockedVersion = -1;           // signature of the buildings the grid was made for
+        std::vector<int> tilePieces;       // tiles: connected piece of open tiles, -1 when closed
+        SearchBuffers tileSearch;          // working memory of the tile-grid searches
+        FineGrids fineGrids;               // walk-cell grids of the narrow-passage searches
         int frameLimit = 86400;
 
         UnitState &state(const HostUnit &u)
@@ -138,6 +143,9 @@ namespace host::dynamics
     void startBuild(World &world, HostUnit &worker, BWAPI::UnitType type, BWAPI::TilePosition tile);
     void startConstruction(World &world, HostUnit &building); // a tenth of its hit points, growing from now
     void stepBuilder(World &world, HostUnit &worker);
+    // An SCV walks to an unfinished Terran building that has no SCV and goes on building it.
+    void resumeConstruction(World &world, HostUnit &scv, HostUnit &building);
+    constexpr int resumeReach = 8; // edge distance at which a resuming SCV starts work
     void stepProduction(World &world);
     // A new complete unit on open ground beside `producer`.
     HostUnit &spawnUnit(World &world, int player, BWAPI::UnitType type, const HostUnit &producer);

@@ -113,3 +113,36 @@ TEST(Movement, NarrowPassagesFoundCellByCell)
         game.killUnit(unit);
     }
 }
+
+// The open grids of the searches follow the buildings: a gap a Gateway closes is walked through
+// once the Gateway is gone, by the tile grid and by the cell-by-cell search alike.
+TEST(Movement, PathsFollowABuildingThatClosedAGap)
+{
+    MapBuilder builder(48, 20);
+    builder.room(0, 0, 48, 20).startLocation({2, 2}).startLocation({42, 2});
+    builder.blockWalk(88, 0, 8, 36).blockWalk(88, 48, 8, 32);
+    Scenario s(builder.build());
+    HostGame &game = s.game;
+    game.createBuilding(0, UT::Protoss_Nexus, {2, 2});
+    game.createBuilding(1, UT::Zerg_Hatchery, {42, 2});
+    HostUnit &gateway = game.createBuilding(0, UT::Protoss_Gateway, {21, 9});
+    const BWAPI::Position to(34 * 32, 10 * 32);
+    for (const auto type : {UT::Protoss_Zealot, UT::Protoss_Dragoon})
+    {
+        SCOPED_TRACE(type.getName());
+        HostUnit &unit = game.createUnit(0, type, {12 * 32, 10 * 32});
+        ASSERT_TRUE(s.view(unit)->move(to));
+        EXPECT_GT(s.framesUntil([&] { return unit.stuck; }, 100), 0);
+        EXPECT_LT(unit.position.x, 21 * 32);
+        game.killUnit(unit);
+    }
+    game.killUnit(gateway);
+    for (const auto type : {UT::Protoss_Zealot, UT::Protoss_Dragoon})
+    {
+        SCOPED_TRACE(type.getName());
+        HostUnit &unit = game.createUnit(0, type, {12 * 32, 10 * 32});
+        ASSERT_TRUE(s.view(unit)->move(to));
+        EXPECT_GT(s.framesUntil([&] { return unit.position == to; }, 600), 0);
+        game.killUnit(unit);
+    }
+}

@@ -189,3 +189,65 @@ TEST(Production, ZergLarvaeHatchTwoZerglingsAndDronesMorphIntoBuildings)
     EXPECT_EQ(countAlive(game, 1, UT::Zerg_Zergling), 2);
     EXPECT_EQ(game.player(1).minerals, 250 - 75 - 50);
 }
+
+// A Drone that morphs into an Extractor is used up: it dies, its supply is freed, the geyser
+// becomes the Extractor.
+TEST(Production, ADroneIsUsedUpInItsExtractor)
+{
+    Scenario s(openMap(), BWAPI::Races::Zerg);
+    HostGame &game = s.game;
+    game.createBuilding(0, UT::Protoss_Nexus, {10, 10});
+    game.createBuilding(1, UT::Zerg_Hatchery, {50, 50});
+    HostUnit &geyser = game.createBuilding(game.neutralPlayer(), UT::Resource_Vespene_Geyser, {44, 50});
+    geyser.presentAtStart = true;
+    HostUnit &drone = game.createUnit(1, UT::Zerg_Drone, {1500, 1650});
+    HostUnit &other = game.createUnit(1, UT::Zerg_Drone, {1540, 1650});
+    game.player(1).minerals = 50;
+    const int supplyBefore = game.supplyUsed(1, BWAPI::Races::Zerg);
+    ASSERT_TRUE(s.view(drone)->build(UT::Zerg_Extractor, {44, 50}));
+    BWAPI::Unit seen = s.view(drone);
+    ASSERT_GT(s.framesUntil([&] { return geyser.type == UT::Zerg_Extractor; }, 400), 0);
+    EXPECT_FALSE(drone.alive);
+    EXPECT_FALSE(seen->exists());
+    EXPECT_TRUE(other.alive);
+    EXPECT_EQ(geyser.owner, 1);
+    EXPECT_FALSE(geyser.completed);
+    EXPECT_EQ(countAlive(game, 1, UT::Zerg_Drone), 1);
+    EXPECT_EQ(game.supplyUsed(1, BWAPI::Races::Zerg), supplyBefore - UT::Zerg_Drone.supplyRequired());
+    EXPECT_EQ(game.player(1).minerals, 0);
+    EXPECT_EQ(s.framesUntil([&] { return geyser.completed; }, 2000), UT::Zerg_Extractor.buildTime());
+}
+
+// A Terran building whose SCV died stands still until another SCV, sent to it with a right click,
+// takes the work up: it completes after the build time it still had.
+TEST(Production, AnotherScvResumesABuildingWhoseScvDied)
+{
+    Scenario s(openMap(), BWAPI::Races::Terran);
+    HostGame &game = s.game;
+    game.createBuilding(0, UT::Protoss_Nexus, {10, 10});
+    game.createBuilding(1, UT::Terran_Command_Center, {50, 50});
+    HostUnit &scv = game.createUnit(1, UT::Terran_SCV, {1400, 1450});
+    HostUnit &second = game.createUnit(1, UT::Terran_SCV, {1700, 1500});
+    game.player(1).minerals = 100;
+    ASSERT_TRUE(s.view(scv)->build(UT::Terran_Supply_Depot, {40, 44}));
+    ASSERT_GT(s.framesUntil([&] { return scv.constructing; }, 400), 0);
+    HostUnit &depot = *findUnit(game, 1, UT::Terran_Supply_Depot);
+    game.advanceFrames(200);
+    game.killUnit(scv);
+    game.advanceFrame();
+    const int left = depot.remainingBuildTime;
+    const int hitPoints = depot.hitPoints;
+    game.advanceFrames(100);
+    EXPECT_EQ(depot.remainingBuildTime, left) << "no work without an SCV";
+    EXPECT_EQ(depot.hitPoints, hitPoints);
+
+    ASSERT_TRUE(s.view(second)->rightClick(s.view(depot)));
+    ASSERT_GT(s.framesUntil([&] { return second.constructing; }, 400), 0);
+    EXPECT_EQ(second.order, O::ConstructingBuilding);
+    EXPECT_EQ(second.buildUnit, &depot);
+    EXPECT_EQ(depot.buildUnit, &second);
+    EXPECT_NEAR(s.framesUntil([&] { return depot.completed; }, 2000), left, 1);
+    EXPECT_EQ(depot.hitPoints, UT::Terran_Supply_Depot.maxHitPoints());
+    EXPECT_FALSE(second.constructing);
+    EXPECT_EQ(game.supplyTotal(1, BWAPI::Races::Terran), 20 + 16);
+}
