@@ -162,7 +162,7 @@ namespace host
                 for (const OpponentChoice &choice : o.opponents)
                 {
                     if (choice.name != "passive")
-                        throw UsageError{"--enemy-race none plays without an opponent, so --opponent " + quotedToken(choice.name) + " cannot play"};
+                        throw UsageError{"--enemy-race none plays without an opponent, so --opponent " + choice.name + " cannot play"};
                 }
             }
             return o;

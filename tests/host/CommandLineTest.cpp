@@ -171,8 +171,10 @@ TEST(CommandLine, BatchPrintsOneLinePerGameAndASummary)
     EXPECT_EQ(games[7].rfind("game 8: Crossroads, seed 6, terran-rush: ", 0), 0u) << games[7];
     for (const std::string &game : games)
     {
+        // The start-up time, then the game's speed, end the line.
         EXPECT_NE(game.find("; start-up "), std::string::npos) << game;
-        EXPECT_EQ(game.compare(game.size() - 3, 3, " ms"), 0) << game;
+        EXPECT_NE(game.find(" ms; ", game.find("; start-up ")), std::string::npos) << game;
+        EXPECT_EQ(game.compare(game.size() - 18, 18, " frames per second"), 0) << game;
     }
     EXPECT_EQ(summary.rfind("summary: 8 games, module won 0, lost 0, drawn 8; module frame time mean ", 0), 0u) << summary;
 }
