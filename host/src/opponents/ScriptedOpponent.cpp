@@ -264,6 +264,8 @@ namespace host
                 for (Unit u : units_)
                 {
                     if (!u->getType().isWorker() || !u->isCompleted() || u->isCarryingMinerals() || u->isCarryingGas() || u->isConstructing()) continue;
+                    // A worker still on its way to an earlier site keeps that job.
+                    if (u->getBuildType() != UnitTypes::None) continue;
                     if (std::find(gasWorkers_.begin(), gasWorkers_.end(), u) != gasWorkers_.end()) continue;
                     if (!best || u->getDistance(near) < best->getDistance(near)) best = u;
                 }

@@ -8,6 +8,7 @@
 #include "../TestMaps.h"
 
 #include <BWAPI/Game.h>
+#include <BWAPI/Unit.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -44,6 +45,33 @@ TEST(Opponents, EveryScriptedOpponentBeatsAPlayerThatDoesNothingOnTheShippedMaps
             const MatchResult r = playAgainstIdle(map, name, 1, 24 * 60 * 20);
             EXPECT_EQ(r.winner, 1) << name << " on " << mapName << " after " << r.frames << " frames";
         }
+    }
+}
+
+TEST(Opponents, ProtossExpandWarpsInItsFrontCannonsUnderItsOwnPylon)
+{
+    // The worker sent to the front Pylon must not be taken for a supply Pylon at home on its way:
+    // then no Pylon stands at the front and neither Photon Cannon ever finds a powered site.
+    for (const std::string &mapName : shippedMapNames())
+    {
+        const MapData map = *shippedMap(mapName);
+        const int frames = 24 * 60 * 6;
+        HostGame game(map, {PlayerSetup{"Idle", BWAPI::Races::Protoss, -1}, PlayerSetup{"protoss-expand", BWAPI::Races::Protoss, -1}}, 1);
+        game.placeStartingUnits();
+        installDynamics(game, frames);
+        std::vector<std::unique_ptr<BWAPI::AIModule>> opponents;
+        opponents.push_back(makeOpponent("protoss-expand", *game.view(1)));
+        playMatch(game, nullptr, opponents, frames);
+
+        int cannons = 0;
+        for (const HostUnit &u : game.units())
+        {
+            if (!u.alive || u.owner != 1 || u.type != BWAPI::UnitTypes::Protoss_Photon_Cannon) continue;
+            EXPECT_TRUE(u.completed) << mapName;
+            EXPECT_TRUE(game.unitView(1, u)->isPowered()) << mapName;
+            ++cannons;
+        }
+        EXPECT_EQ(cannons, 2) << mapName << " after " << game.frame() << " frames";
     }
 }
 
