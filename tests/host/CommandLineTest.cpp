@@ -1,6 +1,7 @@
 #include "TestMaps.h"
 
 #include "host/CommandLine.h"
+#include "host/Opponents.h"
 #include "host/ShippedMaps.h"
 
 #include <gtest/gtest.h>
@@ -214,4 +215,13 @@ TEST(CommandLine, BatchWithAModuleOpponentCountsResultsByOpponentAndMap)
                           "summary on Crossroads, " + opponent + ": won 0, lost 0, drawn 1",
                       }));
     EXPECT_NE(summary[0].find(" frames per second, slowest game "), std::string::npos) << summary[0];
+}
+
+// The usage text names every opponent the host can play.
+TEST(CommandLine, HelpNamesEveryOpponent)
+{
+    const HostRun r = run({"--help"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string text = r.out + r.err;
+    for (const std::string &name : opponentNames()) EXPECT_NE(text.find(name), std::string::npos) << name;
 }
