@@ -103,6 +103,7 @@ namespace Director
     {
         MainArmyPlay *mainArmy = getMainArmyPlay(plays);
         if (!mainArmy || mainArmy->isDefensive()) return 1.0;
+        if (typeid(*mainArmy) == typeid(MopUp)) return 0.0;  // hunting the last buildings far from home
         const auto squad = mainArmy->getSquad();
         if (!squad || !squad->vanguardCluster) return 1.0;
         return 1.0 - squad->vanguardCluster->percentToEnemyMain;

@@ -2,6 +2,7 @@
 
 #include "combat/AttackBaseSquad.h"
 #include "combat/General.h"
+#include "combat/MopUpSquad.h"
 #include "map/Base.h"
 
 void MainArmyPlay::update()
@@ -31,3 +32,10 @@ AttackEnemyBase::AttackEnemyBase(Base *base)
 }
 
 std::shared_ptr<UnitSquad> AttackEnemyBase::getSquad() const { return squad; }
+
+MopUp::MopUp() : MainArmyPlay("MopUp"), squad(std::make_shared<MopUpSquad>())
+{
+    General::addSquad(squad);
+}
+
+std::shared_ptr<UnitSquad> MopUp::getSquad() const { return squad; }

@@ -3,6 +3,7 @@
 #include "plays/PlayItem.h"
 
 class AttackBaseSquad;
+class MopUpSquad;
 class Base;
 
 // A play that can own the main army: units no other requirement wants end up in it. Exactly one holds
@@ -33,4 +34,17 @@ public:
 
 private:
     std::shared_ptr<AttackBaseSquad> squad;
+};
+
+// The main army hunting down what is left of the enemy once its bases are gone.
+class MopUp : public MainArmyPlay
+{
+public:
+    MopUp();
+
+    std::shared_ptr<UnitSquad> getSquad() const override;
+    bool isDefensive() const override { return false; }
+
+private:
+    std::shared_ptr<MopUpSquad> squad;
 };

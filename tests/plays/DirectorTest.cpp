@@ -8,6 +8,7 @@
 #include "map/PlayerBases.h"
 #include "placement/BuildingPlacement.h"
 #include "plays/Director.h"
+#include "plays/MainArmyPlay.h"
 #include "shell/FrameCounter.h"
 #include "strategy/Opponent.h"
 
@@ -219,6 +220,14 @@ TEST_F(DirectorFrame, HomeProximityOfTheMainArmy)
     army->squad->vanguardCluster->percentToEnemyMain = 0.25;
     EXPECT_DOUBLE_EQ(Director::mainArmyHomeProximity(), 0.75);
     EXPECT_EQ(Director::getMainArmyPlay(Director::plays), army.get());
+
+    // A mop-up hunts the enemy's last buildings: as far from home as the army gets.
+    Director::plays.clear();
+    const auto mopUp = std::make_shared<MopUp>();
+    Director::plays.push_back(mopUp);
+    EXPECT_EQ(Director::mainArmyHomeProximity(), 0.0);
+    EXPECT_FALSE(Director::isMainArmyRegroupingInMain());
+    General::removeSquad(mopUp->getSquad());
 }
 
 TEST_F(DirectorFrame, AnAttackHoldingTheEnemyMainContainsItUntilAnEnemyFlyerShows)

@@ -2,11 +2,14 @@
 #include "SquadTestSupport.h"
 #include "TestPlays.h"
 
+#include "combat/MopUpSquad.h"
 #include "map/Base.h"
 #include "map/Map.h"
 #include "map/PlayerBases.h"
 
 #include <BWAPI/Game.h>
+
+#include <algorithm>
 
 using namespace BWAPI;
 
@@ -72,4 +75,20 @@ TEST_F(PlayBase, AttackEnemyBaseLabelAndObserverRequests)
     attack.update();
     EXPECT_TRUE(attack.status.unitRequirements.empty());
     General::removeSquad(attack.getSquad());
+}
+
+TEST_F(PlayBase, MopUpOwnsTheMainArmyWithAMopUpSquad)
+{
+    MopUp mopUp;
+    EXPECT_EQ(mopUp.label, "MopUp");
+    EXPECT_TRUE(mopUp.isMainArmyPlay());
+    EXPECT_FALSE(mopUp.isDefensive());
+    ASSERT_NE(std::dynamic_pointer_cast<MopUpSquad>(mopUp.getSquad()), nullptr);
+    EXPECT_TRUE(General::squads.count(mopUp.getSquad()));
+
+    const auto zealot = mine(UnitTypes::Protoss_Zealot, Position(500, 400));
+    mopUp.addUnit(zealot);
+    const auto units = mopUp.getSquad()->getUnits();
+    EXPECT_NE(std::find(units.begin(), units.end(), zealot), units.end());
+    General::removeSquad(mopUp.getSquad());
 }
