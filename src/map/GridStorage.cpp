@@ -51,9 +51,8 @@ namespace GridStorage
             const std::size_t tail = hugePage - (aligned - address);
             if (tail > 0) munmap(reinterpret_cast<char *>(aligned) + size, tail);
             char *start = reinterpret_cast<char *>(aligned);
-#ifdef MADV_HUGEPAGE
-            madvise(start, size, MADV_HUGEPAGE);
-#endif
+            // No huge-page advice: where the kernel compacts memory for such advice on the fault, a
+            // start-up stalls for tens of milliseconds more than the faults it saves.
             return start;
         }
 

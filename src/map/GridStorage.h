@@ -3,9 +3,8 @@
 #include <cstddef>
 
 // Storage for the navigation grids' nodes. A large map's grids together take tens of megabytes
-// that the start of a game writes all at once; carved out of large blocks backed by huge pages
-// where the system offers them, that memory is touched with a few hundred page faults instead of
-// many thousands.
+// that the start of a game writes all at once; they are carved out of a few large aligned blocks
+// instead of thousands of separate allocations.
 namespace GridStorage
 {
     void *allocate(std::size_t bytes);
