@@ -46,7 +46,10 @@ namespace host::dynamics
                     for (int x = t.x; x < t.x + u.type.tileWidth(); ++x)
                         if (map.tileInside(x, y)) world.blocked[std::size_t(y) * map.width + x] = world.occupied[std::size_t(y) * map.width + x] = 1;
             }
-            world.blockedVersion = signature;
+            // A signature can come back (a building lifts and lands elsewhere), so what was made for
+            // the grid is keyed by the count of rebuilds instead.
+            world.blockedSignature = signature;
+            ++world.blockedVersion;
             world.tilePieces = connectedPieces(map.width, map.height, [&](int x, int y) { return world.blocked[std::size_t(y) * map.width + x] == 0; });
         }
 
@@ -387,7 +390,7 @@ namespace host::dynamics
     bool groundOpen(World &world, Position p)
     {
         const int signature = blockSignature(world.game);
-        if (signature != world.blockedVersion) rebuildBlocked(world, signature);
+        if (signature != world.blockedSignature) rebuildBlocked(world, signature);
         return p.x >= 0 && p.y >= 0 && !isBlocked(world, p.x / tile, p.y / tile);
     }
 
@@ -395,7 +398,7 @@ namespace host::dynamics
     {
         HostGame &game = world.game;
         const int signature = blockSignature(game);
-        if (signature != world.blockedVersion) rebuildBlocked(world, signature);
+        if (signature != world.blockedSignature) rebuildBlocked(world, signature);
         for (const HostUnit &cu : game.units())
         {
             if (!cu.alive) continue;

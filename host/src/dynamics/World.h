@@ -102,7 +102,8 @@ namespace host::dynamics
         std::vector<std::uint8_t> blocked;  // tiles: 1 = closed to ground paths
         std::vector<std::uint8_t> occupied; // tiles: 1 = under a building or static neutral
         std::vector<std::uint8_t> spreadCreep; // tiles: 1 = creep laid by a producer (it may recede)
-        int blockedVersion = -1;           // signature of the buildings the grid was made for
+        int blockedSignature = -1;         // signature of the buildings the grid was made for
+        int blockedVersion = -1;           // counts the grid's rebuilds: paths and caches of another are stale
         std::vector<int> tilePieces;       // tiles: connected piece of open tiles, -1 when closed
         SearchBuffers tileSearch;          // working memory of the tile-grid searches
         FineGrids fineGrids;               // walk-cell grids of the narrow-passage searches

@@ -146,3 +146,36 @@ TEST(Movement, PathsFollowABuildingThatClosedAGap)
         game.killUnit(unit);
     }
 }
+
+// A building that lifts off and lands in a narrow gap closes it, even though the set of standing
+// buildings is the same again as before it lifted.
+TEST(Movement, ABuildingLandingInANarrowGapClosesIt)
+{
+    MapBuilder builder(48, 20);
+    builder.room(0, 0, 48, 20).startLocation({2, 2}).startLocation({42, 2});
+    builder.blockWalk(88, 0, 8, 38).blockWalk(88, 42, 8, 38);
+    Scenario s(builder.build());
+    HostGame &game = s.game;
+    game.createBuilding(0, UT::Protoss_Nexus, {2, 2});
+    game.createBuilding(1, UT::Zerg_Hatchery, {42, 2});
+    HostUnit &barracks = game.createBuilding(0, UT::Terran_Barracks, {4, 14});
+    const BWAPI::Position to(34 * 32, 10 * 32);
+
+    HostUnit &first = game.createUnit(0, UT::Protoss_Probe, {12 * 32, 10 * 32});
+    ASSERT_TRUE(s.view(first)->move(to));
+    ASSERT_GT(s.framesUntil([&] { return first.position == to; }, 600), 0) << "the gap is open";
+    game.killUnit(first);
+
+    // Off, and down again in the gap: the same buildings stand, one of them elsewhere.
+    barracks.lifted = true;
+    game.advanceFrame();
+    game.advanceFrame();
+    barracks.position = BWAPI::Position(21 * 32 + 64, 9 * 32 + 48);
+    barracks.lifted = false;
+    game.advanceFrame();
+
+    HostUnit &second = game.createUnit(0, UT::Protoss_Probe, {12 * 32, 10 * 32});
+    ASSERT_TRUE(s.view(second)->move(to));
+    EXPECT_GT(s.framesUntil([&] { return second.stuck; }, 200), 0);
+    EXPECT_LT(second.position.x, 21 * 32);
+}
