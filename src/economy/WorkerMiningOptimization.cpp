@@ -9,15 +9,9 @@
 
 namespace WorkerMiningOptimization
 {
-    std::map<std::shared_ptr<MyWorkerImpl>, WorkerGatherTracking> gatherTracking;
-
-    void initialize() { gatherTracking.clear(); }
-
-    void flushObservations() {}
-
-    // Without stored timings the game's own order is kept, as long as it heads for the worker's
-    // own field: a worker sent elsewhere (a pulled worker that stepped back to another patch) is
-    // given its field again once no command is on its way.
+    // Without the planned gather timing the game's own order is kept, as long as it heads for the
+    // worker's own field: a worker sent elsewhere (a pulled worker that stepped back to another
+    // patch) is given its field again once no command is on its way.
     void gatherTiming(const std::shared_ptr<MyWorkerImpl> &worker, const std::shared_ptr<MyUnitImpl> &,
                       const std::shared_ptr<ResourceImpl> &patch)
     {
@@ -25,10 +19,5 @@ namespace WorkerMiningOptimization
         if (!field || !worker->gameUnit || worker->gameUnit->getOrderTarget() == field) return;
         if (worker->lastCommandFrame > currentFrame - BWAPI::BroodwarPtr->getLatencyFrames()) return;
         worker->gather(field);
-    }
-
-    void returnTiming(const std::shared_ptr<MyWorkerImpl> &, const std::shared_ptr<MyUnitImpl> &,
-                      const std::shared_ptr<ResourceImpl> &)
-    {
     }
 }

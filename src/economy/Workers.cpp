@@ -1,5 +1,6 @@
 #include "economy/Workers.h"
 
+#include "economy/WorkerMiningOptimization.h"
 #include "map/Base.h"
 #include "map/Map.h"
 #include "map/PathFinding.h"
@@ -270,5 +271,17 @@ namespace Workers
         }
     }
 
-    PatchTimings patchTimings(const std::shared_ptr<ResourceImpl> &) { return {}; }
+    PatchTimings patchTimings(const std::shared_ptr<ResourceImpl> &patch)
+    {
+        WorkerMiningOptimization::ResourceObservations &observations = WorkerMiningOptimization::getResourceObservations(*patch);
+        PatchTimings timings;
+        timings.oneWorker = observations.oneWorker.frames;
+        timings.twoWorkers = observations.twoWorkers.frames;
+        for (int k = 0; k < 4; ++k)
+        {
+            const WorkerMiningOptimization::ResourceTiming first = observations.initialWorkerTiming(k);
+            timings.startingWorker[std::size_t(k)] = first.frames + first.framesMargin;
+        }
+        return timings;
+    }
 }

@@ -105,7 +105,7 @@ namespace Workers
         int twoWorkers = 0;
         std::array<int, 4> startingWorker{};
     };
-    // The stored observations of a patch; no observation files are read yet, so every value is 0.
+    // The stored observations of a patch (an empty record is entered for a patch without one).
     PatchTimings patchTimings(const std::shared_ptr<ResourceImpl> &patch);
 
     // First frame: the four starting workers over the main's patches.
