@@ -3,10 +3,12 @@
 // fuzz quickly), and the configuration files with every setting at its default and switched on.
 #include "FuzzInput.h"
 
+#include "economy/ObservationCoding.h"
 #include "host/MapLoader.h"
 #include "shell/Config.h"
 
 #include <nlohmann/json.hpp>
+#include <zstd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -131,6 +133,85 @@ namespace
                                                   strategy, "learn_mode=train\n"}));
         writeSeed(out, "empty", fuzzinput::join({"", "", "", "", ""}));
     }
+
+    std::string compressed(const std::string &plain)
+    {
+        std::string out(ZSTD_compressBound(plain.size()), '\0');
+        out.resize(ZSTD_compress(out.data(), out.size(), plain.data(), plain.size(), 4));
+        return out;
+    }
+
+    // Each layout's seed, written with the files' own coder: a first byte choosing the layout, then
+    // the file, plain and compressed.
+    void writeObservationSeeds(const fs::path &out)
+    {
+        using namespace WorkerMiningOptimization;
+        GatherPositionObservations gather;
+        gather.position = PositionAndVelocity(-2, 300, 0, 0, 128);
+        gather.count = 9;
+        gather.probability = 200;
+        gather.arrivalFrames.insert(-3, 7);
+        gather.arrivalWeights.insert(-3, 255);
+        gather.resendArrival.arrivalWeights.insert(4, 255);
+        gather.children.push_back(gather);
+        gather.secondResends.emplace_back().position = PositionAndVelocity(1, 2, 3, 4, 5);
+        ReturnPositionObservations back;
+        back.position = PositionAndVelocity(50, 60, 1, -1, 64);
+        back.arrival.arrivalWeights.insert(12, 255);
+        back.arrival.departureSpeeds.extraFramesCode = 78;
+        back.children.push_back(back);
+
+        const auto file = [](const auto &writeContent) {
+            ObservationWriter w;
+            w.count(2);
+            for (std::uint8_t x : {3, 4})
+            {
+                w.u8(x), w.u8(4);
+                writeContent(w);
+            }
+            return w.out;
+        };
+        std::vector<std::string> files(8);
+        for (int layout : {0, 1})
+            files[std::size_t(layout)] = file([&](ObservationWriter &w) {
+                w.count(1);
+                writeGatherNode(w, layout == 0 ? RecordForm::Full : RecordForm::Compact, gather);
+            });
+        for (int layout : {2, 3})
+            files[std::size_t(layout)] = file([&](ObservationWriter &w) {
+                w.count(1);
+                writeReturnNode(w, layout == 2 ? RecordForm::Full : RecordForm::Compact, back);
+            });
+        files[4] = file([&](ObservationWriter &w) {
+            ObservationWriter node;
+            writeGatherNode(node, RecordForm::Compact, gather);
+            w.count(1);
+            writePositionAndVelocity(w, gather.position);
+            w.bytes(node.out);
+        });
+        files[5] = file([&](ObservationWriter &w) {
+            w.count(2);
+            writePositionAndVelocity(w, gather.position);
+            writePositionAndVelocity(w, back.position);
+        });
+        for (int layout : {6, 7})
+            files[std::size_t(layout)] = file([&](ObservationWriter &w) {
+                const RecordForm form = layout == 6 ? RecordForm::Full : RecordForm::Compact;
+                ResourceTiming timing;
+                timing.frames = 300;
+                timing.framesMargin = 5;
+                writeResourceTiming(w, form, timing);
+                writeResourceTiming(w, form, timing);
+                w.count(4);
+                for (int k = 0; k < 4; ++k) writeResourceTiming(w, form, timing);
+            });
+        for (std::size_t layout = 0; layout < files.size(); ++layout)
+        {
+            const std::string selector(1, char(layout));
+            writeSeed(out, "layout" + std::to_string(layout) + "-plain", selector + files[layout]);
+            writeSeed(out, "layout" + std::to_string(layout) + "-zstd", selector + compressed(files[layout]));
+        }
+    }
 }
 
 int main(int argc, char **argv)
@@ -145,6 +226,7 @@ int main(int argc, char **argv)
     {
         writeMapSeeds(out / "map_folder", argc > 2 ? fs::path(argv[2]) : fs::path());
         writeConfigSeeds(out / "config");
+        writeObservationSeeds(out / "observation_file");
     }
     catch (const std::exception &e)
     {

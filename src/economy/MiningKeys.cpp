@@ -1,7 +1,5 @@
 #include "economy/MiningKeys.h"
 
-#include "units/MyWorkerImpl.h"
-
 #include <array>
 #include <stdexcept>
 #include <tuple>
@@ -35,12 +33,6 @@ std::uint16_t crc16CcittFalse(const std::uint8_t *bytes, std::size_t count)
     std::uint16_t crc = 0xFFFF;
     for (std::size_t i = 0; i < count; ++i) crc = std::uint16_t((crc << 8) ^ crcTable[((crc >> 8) ^ bytes[i]) & 0xFF]);
     return crc;
-}
-
-std::shared_ptr<PositionAndVelocity> PositionAndVelocity::fromWorker(const MyWorkerImpl &worker)
-{
-    return std::make_shared<PositionAndVelocity>(std::int16_t(worker.position.x), std::int16_t(worker.position.y), worker.velocityXByte,
-                                                 worker.velocityYByte, worker.angleByte);
 }
 
 std::uint16_t PositionAndVelocity::hash() const

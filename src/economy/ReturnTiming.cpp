@@ -1,7 +1,7 @@
 // Return order timing: a worker carrying cargo is followed through the stored return observations,
 // and a Return_Cargo is re-sent at the state from which the observations expect the earliest
 // delivery, when that is still expected to be quicker than leaving the worker alone.
-#include "economy/WorkerMiningOptimization.h"
+#include "economy/GatherTiming.h"
 
 #include "shell/FrameCounter.h"
 #include "units/MyWorkerImpl.h"
@@ -142,6 +142,7 @@ namespace WorkerMiningOptimization
     void returnTiming(const std::shared_ptr<MyWorkerImpl> &worker, const std::shared_ptr<MyUnitImpl> &depot,
                       const std::shared_ptr<ResourceImpl> &patch)
     {
+        if (!timingEnabled) return;
         WorkerReturnTracking &record = getReturnTracking(worker, depot, patch);
         const std::shared_ptr<PositionAndVelocity> k = record.addCurrentPosition();
 

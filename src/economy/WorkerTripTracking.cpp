@@ -14,6 +14,12 @@
 #include <iterator>
 #include <vector>
 
+std::shared_ptr<PositionAndVelocity> PositionAndVelocity::fromWorker(const MyWorkerImpl &worker)
+{
+    return std::make_shared<PositionAndVelocity>(std::int16_t(worker.position.x), std::int16_t(worker.position.y), worker.velocityXByte,
+                                                 worker.velocityYByte, worker.angleByte);
+}
+
 namespace WorkerMiningOptimization
 {
     std::map<std::shared_ptr<MyWorkerImpl>, WorkerGatherTracking> gatherTracking;
