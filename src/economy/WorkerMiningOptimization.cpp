@@ -3,6 +3,8 @@
 // order-timer cycle. The free frame is predicted from the other worker's mining start.
 #include "economy/GatherTiming.h"
 
+#include "economy/GatherPlans.h"
+
 #include "economy/Workers.h"
 #include "shell/FrameCounter.h"
 #include "units/MyWorkerImpl.h"
@@ -110,7 +112,8 @@ namespace WorkerMiningOptimization
                             return;
                         }
                     if (record.referenceFrame == -1) return;
-                    if (!record.resendFrames.empty())
+                    if (!record.resendFrames.empty() &&
+                        (record.timingState == 1 || int(record.resendFrames.size()) > planResendPoints(record)))
                     {
                         int m = d1 % 7;
                         for (const int step : {-1, 1, -2, 2, -3, 3})
@@ -119,7 +122,9 @@ namespace WorkerMiningOptimization
                         return;
                     }
                     const int delay = UnitUtil::orderTimerDelay(now, record.worker->orderTimerEstimate, record.referenceFrame + l - now);
-                    const int j = delay == -1 ? record.referenceFrame : record.referenceFrame + delay;
+                    const int j = !record.resendFrames.empty() ? *record.resendFrames.rbegin() + 10
+                                  : delay == -1               ? record.referenceFrame
+                                                              : record.referenceFrame + delay;
                     if (d1 <= j - now) return;
                     const int base = std::max(j - now, 0);
                     int chosen = base;
@@ -136,6 +141,57 @@ namespace WorkerMiningOptimization
                 if (resendEligible(record, d) && resend()) record.timingState = 15;
             }
         };
+
+        int largestArrivalKey(const GatherPositionObservations &n)
+        {
+            int largest = -128;
+            for (const auto &entry : n.arrivalWeights) largest = std::max<int>(largest, entry.first);
+            return largest;
+        }
+
+        // Following a plan from observations: true when that handles the worker this frame; false
+        // (the state set back to predicting) when the plan failed or its re-sends are all made.
+        bool followPlan(WorkerGatherTracking &record, BWAPI::Unit field, const std::shared_ptr<PositionAndVelocity> &k)
+        {
+            const int now = currentFrame;
+            const int l = latency();
+            if (!planHolds(record, *k))
+            {
+                record.timingState = record.resendFrames.empty() ? 1 : 3;
+                return false;
+            }
+            resendDue(record, field, k);
+            if (!record.expectedPath.empty()) record.expectedPath.pop_front();
+            const int made = int(record.resendFrames.size());
+            if (made != planResendPoints(record)) return true;
+            if (record.plannedResendFrame != -1)
+            {
+                record.timingState = 15;
+                return true;
+            }
+            const int last = made ? *record.resendFrames.rbegin() : -1;
+            if (last >= record.predictedFreeFrame - l - 11)
+            {
+                record.timingState = 14;
+                return true;
+            }
+            int v = last, threshold = now - 11;
+            if (!record.expectedArrivals.empty())
+            {
+                v = -1;
+                int heaviest = 0;
+                for (const auto &[frame, weight] : record.expectedArrivals)
+                    if (weight > heaviest)
+                    {
+                        heaviest = weight;
+                        v = frame;
+                    }
+                threshold = now + l;
+            }
+            if (v > threshold) return true;
+            record.timingState = 3;
+            return last == now;
+        }
 
         // The decision of the frame; true when the worker is handled.
         bool decide(const std::shared_ptr<MyWorkerImpl> &worker, WorkerGatherTracking &record, BWAPI::Unit field,
@@ -183,8 +239,8 @@ namespace WorkerMiningOptimization
                 if (!otherMining && patch.getDistance(other) >= d) return false;
                 record.timingState = 1;
             }
-            else if (record.timingState == 2)
-                record.timingState = record.resendFrames.empty() ? 1 : 3; // no plan from observations is followed
+            else if (record.timingState == 2 && followPlan(record, field, k))
+                return true;
 
             const int s = other->miningStartFrame;
             if (record.predictedFreeFrame == -1 && s != -1 && now - s < 100)
@@ -195,6 +251,27 @@ namespace WorkerMiningOptimization
             {
                 record.timingState = 20;
                 return true;
+            }
+            if (!record.plannedFromObservations && record.timingState == 1 && !record.offRecord && record.predictedFreeFrame != -1 &&
+                record.resendFrames.empty() && record.cursor && record.cursor->gather)
+            {
+                const GatherPositionObservations &n = *record.cursor->gather;
+                // Workers in this state came early and waited: no re-send while the other mines.
+                if (!n.arrivalWeights.empty() && largestArrivalKey(n) < -12)
+                {
+                    if (!other->carrying) return true;
+                    record.predictedFreeFrame = -1;
+                    record.timingState = 0;
+                    return false;
+                }
+                buildPlan(record);
+                if (record.plannedFromObservations && record.firstResendPoint)
+                {
+                    record.timingState = 2;
+                    resendDue(record, field, k);
+                    if (!record.expectedPath.empty()) record.expectedPath.pop_front();
+                    return true;
+                }
             }
             Timing{record, field, k}.time(p, d);
             return true;
@@ -302,6 +379,13 @@ namespace WorkerMiningOptimization
                 record.cursor = GatherObservationCursor{owner, node, nullptr};
             }
         }
-        decide(worker, record, field, k);
+        if (decide(worker, record, field, k)) return;
+        if (record.plannedFromObservations) checkPlan(record, *k);
+        if (!record.plannedFromObservations) startPlan(record);
+        if (record.plannedFromObservations)
+        {
+            resendDue(record, field, k);
+            if (!record.expectedPath.empty()) record.expectedPath.pop_front();
+        }
     }
 }
