@@ -94,6 +94,9 @@ namespace WorkerMiningOptimization
         }
     }
 
+    GatherResendPlan combineNextStates(std::vector<std::pair<int, GatherResendPlan>> results) { return combine(std::move(results)); }
+    GatherResendSummary combineNextStates(std::vector<std::pair<int, GatherResendSummary>> results) { return combine(std::move(results)); }
+
     int nextCountdown(int b, int f, int c)
     {
         if (c != -1 && f + 1 == c + latency()) return 10;

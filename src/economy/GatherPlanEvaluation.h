@@ -15,6 +15,7 @@
 #include <list>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace WorkerMiningOptimization
 {
@@ -80,6 +81,10 @@ namespace WorkerMiningOptimization
         bool waits(const GatherObservationCursor &next, int f, int b) const;
         GatherObservationCursor cursorOn(const GatherPositionObservations &n) const { return {owner, &n, nullptr}; }
     };
+
+    // The results of a state's next states (with their probabilities) combined into the state's.
+    GatherResendPlan combineNextStates(std::vector<std::pair<int, GatherResendPlan>> results);
+    GatherResendSummary combineNextStates(std::vector<std::pair<int, GatherResendSummary>> results);
 
     std::optional<ResendCost> resendCost(int a, const GatherPositionObservations &p, std::uint8_t d, const GatherResendArrivalObservations &r);
     // The order countdown at frame f + 1 after countdown b at frame f, with a re-send weighed at frame c (-1: none).
