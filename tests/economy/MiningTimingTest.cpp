@@ -4,6 +4,7 @@
 
 #include "economy/GatherTiming.h"
 #include "economy/ObservationCoding.h"
+#include "economy/WorkerMiningInstrumentation.h"
 #include "economy/Workers.h"
 #include "map/Base.h"
 #include "map/Map.h"
@@ -328,4 +329,27 @@ TEST(ReturnTiming, APlannedReturnIsReSentOnlyWhereItBeatsLeavingTheWorkerAlone)
     EXPECT_EQ(record->plannedNode, nullptr) << "the plan is given up for this trip";
     returnObservations.clear();
     returnTracking.clear();
+}
+
+TEST(MiningInstrumentation, NamesTheWorkersMiningEventsAndTheFirstHundredMinerals)
+{
+    EconomyGame g(economyMap());
+    g.run(3);
+    EXPECT_EQ(WorkerMiningInstrumentation::minerals100Frame, -1);
+    EXPECT_EQ(WorkerMiningInstrumentation::currentStates.size(), 4u);
+    g.runUntil([&] { return BroodwarPtr->self()->gatheredMinerals() >= 100; }, 3000);
+    g.run(1);
+    const int reached = WorkerMiningInstrumentation::minerals100Frame;
+    EXPECT_GT(reached, 0);
+    std::map<WorkerMiningInstrumentation::MiningEventType, int> counts;
+    for (const auto &event : WorkerMiningInstrumentation::recentEvents) ++counts[event.type];
+    EXPECT_GE(counts[WorkerMiningInstrumentation::MiningEventType::BeganMining], 4);
+    EXPECT_GE(counts[WorkerMiningInstrumentation::MiningEventType::Delivered], 100 / 8);
+    g.run(10);
+    EXPECT_EQ(WorkerMiningInstrumentation::minerals100Frame, reached) << "the first time only";
+
+    WorkerMiningInstrumentation::initialize();
+    EXPECT_TRUE(WorkerMiningInstrumentation::recentEvents.empty());
+    EXPECT_TRUE(WorkerMiningInstrumentation::currentStates.empty());
+    EXPECT_EQ(WorkerMiningInstrumentation::minerals100Frame, -1);
 }
