@@ -353,3 +353,48 @@ TEST(MiningInstrumentation, NamesTheWorkersMiningEventsAndTheFirstHundredMineral
     EXPECT_TRUE(WorkerMiningInstrumentation::currentStates.empty());
     EXPECT_EQ(WorkerMiningInstrumentation::minerals100Frame, -1);
 }
+
+TEST(ObservationLookups, CompactRootsAreDecodedIntoTheHolderAndCursorsOutliveThem)
+{
+    EconomyGame g(economyMap());
+    g.run(3);
+    const auto field = ourMain()->minerals.front();
+    const WorkerMiningOptimization::TilePosition tile = tileOf(*field);
+    const auto encoded = [](const PositionAndVelocity &key, int child) {
+        GatherPositionObservations node;
+        node.position = key;
+        node.children.emplace_back().position = PositionAndVelocity(std::int16_t(child), 0, 0, 0, 0);
+        ObservationWriter w;
+        writeGatherNode(w, RecordForm::Compact, node);
+        return w.out;
+    };
+    const PositionAndVelocity a(1, 1, 0, 0, 0), b(2, 2, 0, 0, 0), missing(3, 3, 0, 0, 0);
+    gatherObservations.clear();
+    compactGatherObservations.clear();
+    compactGatherObservations[tile][a] = encoded(a, 10);
+    compactGatherObservations[tile][b] = encoded(b, 20);
+
+    std::shared_ptr<GatherPositionObservations> holder;
+    const GatherPositionObservations *first = getGatherPositionObservations(*field, a, holder);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first, holder.get());
+    const GatherObservationCursor cursor{holder, first, nullptr};
+    const auto child = cursor.advance(PositionAndVelocity(10, 0, 0, 0, 0), nullptr);
+    ASSERT_TRUE(child);
+
+    const GatherPositionObservations *second = getGatherPositionObservations(*field, b, holder);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->position, b);
+    EXPECT_EQ(child->position(), PositionAndVelocity(10, 0, 0, 0, 0)) << "the cursor still reads the replaced root";
+
+    EXPECT_EQ(getGatherPositionObservations(*field, missing, holder), nullptr);
+    EXPECT_EQ(holder.get(), second) << "a miss leaves the holder alone";
+
+    // An unknown field gets an empty entry and stays unknown.
+    const auto other = ourMain()->minerals.back();
+    compactGatherObservations.erase(tileOf(*other));
+    EXPECT_EQ(getGatherPositionObservations(*other, a, holder), nullptr);
+    EXPECT_TRUE(compactGatherObservations.contains(tileOf(*other)));
+    EXPECT_EQ(getGatherPositionObservations(*other, a, holder), nullptr);
+    compactGatherObservations.clear();
+}
