@@ -398,3 +398,53 @@ TEST(ObservationLookups, CompactRootsAreDecodedIntoTheHolderAndCursorsOutliveThe
     EXPECT_EQ(getGatherPositionObservations(*other, a, holder), nullptr);
     compactGatherObservations.clear();
 }
+
+TEST(GatherTiming, AStateWhoseWorkersCameEarlyKeepsTheWorkerFromReSendingWhileTheOtherMines)
+{
+    EconomyGame g(economyMap());
+    g.run(3);
+    Base *main = ourMain();
+    for (int i = 0; i < 12; ++i) addProbe(g, Position(main->centre.x + 80, main->centre.y + 40 + (i % 4) * 12));
+    const auto depot = depotOf(*main);
+
+    // A worker on its way to a field that another began mining moments ago.
+    std::shared_ptr<MyWorkerImpl> approaching;
+    g.runUntil(
+        [&] {
+            for (const auto &w : g.workers())
+            {
+                const auto patch = Workers::patchOf(w);
+                const auto other = patch ? Workers::otherWorkerOnPatch(patch, w) : nullptr;
+                if (w->carryChangeFrame != -1 && !w->carrying && w->gameUnit->getOrder() == Orders::MoveToMinerals && other &&
+                    other->gameUnit->getOrder() == Orders::MiningMinerals && currentFrame - other->miningStartFrame < 90 &&
+                    patch->getDistance(w) > 12)
+                {
+                    approaching = w;
+                    return true;
+                }
+            }
+            return false;
+        },
+        3000);
+    ASSERT_TRUE(approaching);
+    const auto patch = Workers::patchOf(approaching);
+
+    GatherPositionObservations early;
+    early.position = PositionAndVelocity(std::int16_t(approaching->position.x), std::int16_t(approaching->position.y),
+                                         approaching->velocityXByte, approaching->velocityYByte, approaching->angleByte);
+    early.probability = 255;
+    early.arrivalWeights.insert(-13, 255);
+    gatherObservations.clear();
+    gatherObservations[tileOf(*patch)][early.position] = early;
+
+    gatherTracking.erase(approaching);
+    gatherTiming(approaching, depot, patch);
+    const WorkerGatherTracking &record = gatherTracking.at(approaching);
+    ASSERT_TRUE(record.cursor);
+    EXPECT_EQ(record.cursor->gather->position, early.position);
+    EXPECT_EQ(record.timingState, 1);
+    EXPECT_NE(record.predictedFreeFrame, -1);
+    EXPECT_TRUE(record.resendFrames.empty()) << "no re-send while the other mines";
+    EXPECT_FALSE(record.plannedFromObservations);
+    gatherObservations.clear();
+}
