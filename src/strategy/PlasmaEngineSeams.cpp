@@ -23,6 +23,8 @@ namespace PlasmaSeams
     {
         BWAPI::Player enemy() { return BWAPI::BroodwarPtr ? BWAPI::BroodwarPtr->enemy() : nullptr; }
 
+        template <class T> bool isExactly(const MainArmyPlay &play) { return typeid(play) == typeid(T); }
+
         Base *attackTarget()
         {
             const BWAPI::Player player = enemy();
@@ -54,7 +56,7 @@ namespace PlasmaSeams
         std::shared_ptr<MainArmyPlay> next;
         if (!target)
         {
-            if (!main || typeid(*main) != typeid(MopUp)) next = std::make_shared<MopUp>();
+            if (!main || !isExactly<MopUp>(*main)) next = std::make_shared<MopUp>();
         }
         else if (auto *attack = dynamic_cast<AttackEnemyBase *>(main); !attack || attack->base != target)
             next = std::make_shared<AttackEnemyBase>(target);

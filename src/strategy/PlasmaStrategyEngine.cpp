@@ -51,6 +51,8 @@ namespace
         goals[key].emplace_back(UnitProductionGoal(label, type, count, producerLimit));
     }
 
+    bool isAttackEnemyBase(const MainArmyPlay &play) { return typeid(play) == typeid(AttackEnemyBase); }
+
     UpgradeOrTechType upgrade(UpgradeType type) { return {type, TechTypes::None}; }
 
     bool isRefineryType(UnitType type)
@@ -140,7 +142,8 @@ void PlasmaStrategyEngine::naturalExpansion(Plays &plays, PrioritizedProductionG
     for (const auto &building : Builder::pendingBuildings)
         if (building->tile == natural->depotTile) return;
     const MainArmyPlay *main = Director::getMainArmyPlay(plays);
-    if (!main || typeid(*main) != typeid(AttackEnemyBase)) return;
+    // The attack itself, not a play derived from it.
+    if (!main || !isAttackEnemyBase(*main)) return;
 
     const Base *ourMain = Map::getMyMain();
     const Position from = ourMain ? ourMain->mineralLinePoint : natural->centre;
