@@ -119,7 +119,8 @@ void NavGrid::searchFromSeeds(const std::vector<BWAPI::TilePosition> &seeds)
         else
         {
             const int c = std::min(int(cost[from]) + diagonalCost, maxCost);
-            auto diagonal = [&](int sx, int sy, int d) {
+            // Inlined by force: called four times an entry, it is the search's innermost step.
+            auto diagonal = [&](int sx, int sy, int d) __attribute__((always_inline)) {
                 const std::uint32_t to = std::uint32_t(int(from) + sx + sy * w);
                 if (c >= cost[to]) return;
                 if (walkable[to] && (!cornerOk(px + sx, py) || !cornerOk(px, py + sy))) return;
