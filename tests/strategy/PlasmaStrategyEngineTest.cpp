@@ -21,11 +21,18 @@ using EnemyStrategy = PlasmaStrategyEngine::EnemyStrategy;
 
 namespace
 {
+    class HoldSquad : public UnitSquad
+    {
+    public:
+        using UnitSquad::UnitSquad;
+        virtual ~HoldSquad() = default;
+    };
+
     // A defending main army play for the tests.
     class HoldMain : public MainArmyPlay
     {
     public:
-        HoldMain() : MainArmyPlay("Hold"), squad(std::make_shared<UnitSquad>("Hold")) {}
+        HoldMain() : MainArmyPlay("Hold"), squad(std::make_shared<HoldSquad>("Hold")) {}
         std::shared_ptr<UnitSquad> getSquad() const override { return squad; }
         bool isDefensive() const override { return true; }
         std::shared_ptr<UnitSquad> squad;
