@@ -14,6 +14,7 @@ namespace GridStorage
         constexpr std::size_t hugePage = std::size_t(2) << 20;
         constexpr std::size_t blockSize = 8 * hugePage;
         constexpr std::size_t alignment = 64;
+        constexpr std::size_t pageSize = 4096;
 
         // A mapped block handed out front to back; unmapped once nothing in it is in use.
         struct Block
@@ -56,6 +57,19 @@ namespace GridStorage
             return start;
         }
 
+        // The nodes are written whole as soon as they are handed out: the kernel makes their pages
+        // in one call rather than one fault at a time. Kernels without the advice fault as before.
+        void prefault(char *p, std::size_t size)
+        {
+#ifdef MADV_POPULATE_WRITE
+            const auto first = reinterpret_cast<std::uintptr_t>(p) / pageSize * pageSize;
+            const auto end = reinterpret_cast<std::uintptr_t>(p) + size;
+            madvise(reinterpret_cast<void *>(first), end - first, MADV_POPULATE_WRITE);
+#else
+            (void)p, (void)size;
+#endif
+        }
+
         Block *blockOf(std::vector<Block> &blocks, const void *p)
         {
             const char *c = static_cast<const char *>(p);
@@ -85,9 +99,10 @@ namespace GridStorage
             blocks.push_back(Block{start, blockBytes});
         }
         Block &b = blocks.back();
-        void *p = b.start + b.used;
+        char *p = b.start + b.used;
         b.used += size;
         ++b.live;
+        prefault(p, size);
         return p;
     }
 

@@ -1,6 +1,7 @@
 #include "map/MapSpecificOverride.h"
 
 #include "map/overrides/Overrides.h"
+#include "map/overrides/Plasma.h"
 
 std::array<BWAPI::Position, 4> MapSpecificOverride::getInitialWorkerPositions(int tileX, int tileY) const
 {
@@ -17,9 +18,7 @@ std::unique_ptr<MapSpecificOverride> createMapSpecificOverride(const std::string
         return false;
     };
     if (is({"83320e505f35c65324e93510ce2eafbaa71c9aa1"})) return std::make_unique<Fortress>();
-    // Plasma's own override comes with its squads; until then it plays by the general rules.
-    if (is({"6f5295624a7e3887470f3f2e14727b1411321a67", "8b3e8ed9ce9620a606319ba6a593ed5c894e51df"}))
-        return std::make_unique<MapSpecificOverride>();
+    if (is({"6f5295624a7e3887470f3f2e14727b1411321a67", "8b3e8ed9ce9620a606319ba6a593ed5c894e51df"})) return std::make_unique<Plasma>();
     if (is({"8000dc6116e405ab878c14bb0f0cde8efa4d640c", "9e5770c62b523042e8af590c8dc267e6c12637fc"})) return std::make_unique<Alchemist>();
     if (is({"63a94b3a878c912f2fa5e31700491a60ac3f29d9", "99324782b01af58f6b25aea13e2d62aa83564de0"})) return std::make_unique<Outsider>();
     if (is({"4e24f217d2fe4dbfa6799bc57f74d8dc939d425b", "e39c1c81740a97a733d227e238bd11df734eaf96"})) return std::make_unique<Destination>();

@@ -119,7 +119,8 @@ void NavGrid::searchFromSeeds(const std::vector<BWAPI::TilePosition> &seeds)
         else
         {
             const int c = std::min(int(cost[from]) + diagonalCost, maxCost);
-            auto diagonal = [&](int sx, int sy, int d) {
+            // Inlined by force: called four times an entry, it is the search's innermost step.
+            auto diagonal = [&](int sx, int sy, int d) __attribute__((always_inline)) {
                 const std::uint32_t to = std::uint32_t(int(from) + sx + sy * w);
                 if (c >= cost[to]) return;
                 if (walkable[to] && (!cornerOk(px + sx, py) || !cornerOk(px, py + sy))) return;
@@ -214,19 +215,26 @@ NavGrid::Entry NavGrid::pop()
 {
     Entry *heap = queue.data();
     const Entry top = heap[0];
-    // The last entry moves into the root's hole and sinks; it leaves the vector at the end.
+    // The last entry fills the root's hole and leaves the vector at the end. The hole first runs
+    // down the path of smaller children to a leaf, then the last entry climbs back up that path
+    // past every entry of its key or more: the place, and so the heap, that sinking it from the
+    // root would give, with one comparison a level on the way down instead of two.
     const std::size_t size = queue.size() - 1;
     const Entry last = heap[size];
     std::size_t i = 0;
-    while (true)
+    for (std::size_t left = 1; left < size; left = 2 * i + 1)
     {
-        const std::size_t left = 2 * i + 1, right = left + 1;
-        if (left >= size) break;
         // The right child exists or is the moving entry itself: reading it is safe either way.
-        const std::size_t child = left + std::size_t((right < size) & (heap[left].key >= heap[right].key));
-        if (last.key <= heap[child].key) break;
+        const std::size_t child = left + std::size_t((left + 1 < size) & (heap[left].key >= heap[left + 1].key));
         heap[i] = heap[child];
         i = child;
+    }
+    while (i > 0)
+    {
+        const std::size_t parent = (i - 1) / 2;
+        if (heap[parent].key < last.key) break;
+        heap[i] = heap[parent];
+        i = parent;
     }
     heap[i] = last;
     queue.pop_back();

@@ -2,6 +2,7 @@
 
 #include "map/Map.h"
 #include "map/overrides/Overrides.h"
+#include "map/overrides/Plasma.h"
 
 #include <BWAPI/Game.h>
 #include <BWAPI/Unit.h>
@@ -45,9 +46,9 @@ namespace
         {"2f55a45d8b9cb7ef86c2f688aeeb3c738406beb9", typeid(Roadkill)},
         {"dbd844012e678b23ca8ef21b3b62008589a554b5", typeid(NeoSylphid)},
         {"1be2d1d778131323d3a0e7dd2301285c5a9887c9", typeid(NeoSylphid)},
-        // Plasma plays by the general rules until its own override arrives; unknown maps too.
-        {"6f5295624a7e3887470f3f2e14727b1411321a67", typeid(MapSpecificOverride)},
-        {"8b3e8ed9ce9620a606319ba6a593ed5c894e51df", typeid(MapSpecificOverride)},
+        {"6f5295624a7e3887470f3f2e14727b1411321a67", typeid(Plasma)},
+        {"8b3e8ed9ce9620a606319ba6a593ed5c894e51df", typeid(Plasma)},
+        // Unknown maps, and hashes in the wrong case, play by the general rules.
         {"0000000000000000000000000000000000000000", typeid(MapSpecificOverride)},
         {"4E24F217D2FE4DBFA6799BC57F74D8DC939D425B", typeid(MapSpecificOverride)},
     };
