@@ -12,6 +12,7 @@
 #include "map/Map.h"
 #include "map/PlayerBases.h"
 #include "strategy/Opponent.h"
+#include "units/MyWorkerImpl.h"
 #include "units/Units.h"
 
 #include <BWAPI/Game.h>
@@ -65,6 +66,46 @@ protected:
         return nullptr;
     }
     Base *ourMain() { return Map::getMyMain(); }
+    // A Probe of our main, mining as far as the economy knows.
+    std::shared_ptr<MyWorkerImpl> probe(BWAPI::Position at)
+    {
+        host::HostUnit &unit = game->createUnit(0, BWAPI::UnitTypes::Protoss_Probe, at);
+        game->refresh();
+        auto worker = std::make_shared<MyWorkerImpl>(game->unitView(0, unit));
+        worker->initialize();
+        Units::myUnits.push_back(worker);
+        Units::unitIdToMyUnit[worker->id] = worker;
+        Units::myCompletedUnitsByType[BWAPI::UnitTypes::Protoss_Probe].insert(worker);
+        records.push_back(worker);
+        Workers::workerJob[worker] = WorkerJob::Minerals;
+        Workers::workerBase[worker] = ourMain();
+        Workers::baseWorkerSet[ourMain()].insert(worker);
+        return worker;
+    }
+    // An enemy building still being warped in, done at the given module frame.
+    std::shared_ptr<UnitImpl> unfinished(BWAPI::UnitType type, BWAPI::Position at, int completionFrame)
+    {
+        auto record = theirs(type, at);
+        hostOf(record).completed = false;
+        record->completed = false;
+        record->estimatedCompletionFrame = completionFrame;
+        return record;
+    }
+    void resetCommandFlags()
+    {
+        for (const auto &r : records)
+            if (auto own = std::dynamic_pointer_cast<MyUnitImpl>(r)) own->commandThisFrame = false;
+    }
+    // Past games that all ended the same way.
+    void historyOf(int games, bool won, const nlohmann::json &extra = nlohmann::json::object())
+    {
+        for (int i = 0; i < games; ++i)
+        {
+            nlohmann::json record = extra;
+            record["won"] = won;
+            Opponent::history.push_back(record);
+        }
+    }
     BWAPI::Position inOurMain() const { return {12 * 32, 16 * 32}; }
     BWAPI::Position belowTheRamp() const { return {34 * 32, 18 * 32}; }
 };

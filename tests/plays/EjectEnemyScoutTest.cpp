@@ -29,11 +29,6 @@ namespace
             resetCommandFlags();
             play.update();
         }
-        void resetCommandFlags()
-        {
-            for (const auto &r : records)
-                if (auto own = std::dynamic_pointer_cast<MyUnitImpl>(r)) own->commandThisFrame = false;
-        }
     };
 }
 
