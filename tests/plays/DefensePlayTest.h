@@ -17,30 +17,34 @@
 
 #include <BWAPI/Game.h>
 
+// Our start (8, 8) on high ground, the ramp to the open ground on its right with our natural at
+// (40, 8), a corridor down to the enemy's room with its start (52, 52) and a further base at (34, 50).
+inline host::MapData defensePlaysMap()
+{
+    using Side = host::MapBuilder::Side;
+    return host::MapBuilder(64, 64)
+        .name("Defense")
+        .room(0, 0, 24, 24, host::GroundLevel::High)
+        .ramp(24, 9, 4, 5, host::GroundLevel::Low, host::GroundLevel::High, Side::Left)
+        .room(28, 0, 36, 26)
+        .corridor({46, 25}, {46, 38}, 4)
+        .room(28, 38, 36, 26)
+        .startLocation({8, 8})
+        .base({8, 8}, Side::Left, Side::Top)
+        .base({40, 8}, Side::Top, Side::Right)
+        .base({34, 50}, Side::Left, Side::Top)
+        .startLocation({52, 52})
+        .base({52, 52}, Side::Right, Side::Bottom)
+        .build();
+}
+
 class DefensePlayTest : public SquadHostTest
 {
 protected:
     static constexpr BWAPI::TilePosition naturalTile{40, 8};
     static constexpr BWAPI::TilePosition outpostTile{34, 50};
 
-    host::MapData makeMap() override
-    {
-        using Side = host::MapBuilder::Side;
-        return host::MapBuilder(64, 64)
-            .name("Defense")
-            .room(0, 0, 24, 24, host::GroundLevel::High)
-            .ramp(24, 9, 4, 5, host::GroundLevel::Low, host::GroundLevel::High, Side::Left)
-            .room(28, 0, 36, 26)
-            .corridor({46, 25}, {46, 38}, 4)
-            .room(28, 38, 36, 26)
-            .startLocation(ourStart)
-            .base(ourStart, Side::Left, Side::Top)
-            .base(naturalTile, Side::Top, Side::Right)
-            .base(outpostTile, Side::Left, Side::Top)
-            .startLocation(enemyStart)
-            .base(enemyStart, Side::Right, Side::Bottom)
-            .build();
-    }
+    host::MapData makeMap() override { return defensePlaysMap(); }
 
     void SetUp() override
     {
