@@ -215,8 +215,8 @@ TEST_F(DefensiveCannons, TheNaturalGetsTwoSpotsOnceItsNexusIsDone)
     EXPECT_EQ(tilesOf(made, UnitTypes::Protoss_Pylon), (std::vector<TilePosition>{mainPylon, naturalPylon}));
     for (const Made &m : made)
     {
-        if (m.tile == naturalPylon)
-            EXPECT_EQ(m.builderFrames, BuildingPlacement::builderFrames(natural->centre.x, natural->centre.y, m.tile.x, m.tile.y, m.type));
+        if (m.tile != naturalPylon) continue;
+        EXPECT_EQ(m.builderFrames, BuildingPlacement::builderFrames(natural->centre.x, natural->centre.y, m.tile.x, m.tile.y, m.type));
     }
 }
 
