@@ -29,7 +29,6 @@ using namespace BWAPI;
 
 namespace
 {
-    constexpr TilePosition ourStart{8, 8};
     constexpr TilePosition ourNatural{40, 8};
     constexpr TilePosition enemyStart{52, 52};
 
@@ -174,7 +173,7 @@ TEST(DefenseGame, ACannonRushIsMetByWorkersAndZealotOrders)
                     unit && unit->label == "AntiCannonRush" && unit->type == UnitTypes::Protoss_Zealot)
                     zealotsOrdered = true;
             for (const auto &[enemyCannon, workers] : play->cannonAttackers) mostAttackers = std::max(mostAttackers, workers.size());
-            if (cannon) EXPECT_FALSE(cannon->alive && cannon->completed) << "the cannon was finished";
+            EXPECT_FALSE(cannon && cannon->alive && cannon->completed) << "the cannon was finished";
             return cannon && !cannon->alive;
         },
         3000);
