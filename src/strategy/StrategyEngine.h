@@ -30,4 +30,11 @@ public:
     virtual bool isEnemyRushing() const = 0;
     // The enemy builds its production near us.
     virtual bool isEnemyProxy() const = 0;
+
+    // Pylons and Photon Cannons on the planned spots at our main choke, in our main (`count` spots)
+    // and at our natural, started no earlier than `frame` (nothing for a negative frame). The goals
+    // are labelled "SE-defcan".
+    static void defensiveCannons(PrioritizedProductionGoals &goals, bool atMainChoke, int frame, int count);
+    // The natural's forge wall has its Pylon and at least one of its cannons completed.
+    static bool isForgeWallReady();
 };

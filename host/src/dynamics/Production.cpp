@@ -167,7 +167,9 @@ namespace host::dynamics
             const int start = std::max(1, u.type.maxHitPoints() / 10);
             const int grow = (u.type.maxHitPoints() - start) * after / total - (u.type.maxHitPoints() - start) * before / total;
             u.hitPoints = std::min(u.type.maxHitPoints(), u.hitPoints + grow);
-            u.shields = u.type.maxShields() * after / total;
+            // Shields grow with the work as hit points do, so damage taken while warping in stays.
+            const int shieldGrow = u.type.maxShields() * after / total - u.type.maxShields() * before / total;
+            u.shields = std::min(u.type.maxShields(), u.shields + shieldGrow);
             if (u.remainingBuildTime > 0) return;
             if (u.type.getRace() == Races::Protoss) s.warpInFrames = protossWarpInFrames;
             else complete(world, u);

@@ -54,6 +54,30 @@ TEST(Production, ProbeWarpsAPylonThatCompletesAfterItsBuildTime)
     EXPECT_EQ(game.supplyTotal(0, BWAPI::Races::Protoss), supplyBefore + 16);
 }
 
+TEST(Production, DamageToAWarpingBuildingStays)
+{
+    Scenario s(openMap());
+    HostGame &game = s.game;
+    game.createBuilding(0, UT::Protoss_Nexus, {10, 10});
+    game.createBuilding(1, UT::Zerg_Hatchery, {50, 50});
+    HostUnit &probe = game.createUnit(0, UT::Protoss_Probe, {400, 500});
+    game.player(0).minerals = 150;
+    ASSERT_TRUE(s.view(probe)->build(UT::Protoss_Pylon, {20, 20}));
+    ASSERT_GT(s.framesUntil([&] { return findUnit(game, 0, UT::Protoss_Pylon) != nullptr; }, 300), 0);
+    HostUnit &pylon = *findUnit(game, 0, UT::Protoss_Pylon);
+    game.advanceFrames(200);
+    // An attack takes shields and hit points; the warp goes on from what is left.
+    const int shields = pylon.shields, hitPoints = pylon.hitPoints;
+    ASSERT_GT(shields, 10);
+    pylon.shields -= 10;
+    game.advanceFrame();
+    EXPECT_LT(pylon.shields, shields);
+    s.framesUntil([&] { return pylon.remainingBuildTime == 0; }, 1000);
+    EXPECT_EQ(pylon.shields, UT::Protoss_Pylon.maxShields() - 10);
+    EXPECT_EQ(pylon.hitPoints, UT::Protoss_Pylon.maxHitPoints());
+    EXPECT_GT(pylon.hitPoints, hitPoints);
+}
+
 TEST(Production, UnitsOnTheSiteMakeRoomForTheBuilding)
 {
     Scenario s(openMap());
