@@ -5,6 +5,7 @@
 
 #include "host/MapLoader.h"
 #include "shell/Config.h"
+#include "strategy/PvP.h"
 
 #include <nlohmann/json.hpp>
 
@@ -131,6 +132,18 @@ namespace
                                                   strategy, "learn_mode=train\n"}));
         writeSeed(out, "empty", fuzzinput::join({"", "", "", "", ""}));
     }
+
+    // Every PvP threshold at its default, and a few members of the kinds that must keep it.
+    void writeRecognizersSeeds(const fs::path &out)
+    {
+        const PvP::RecognizerThresholds defaults;
+        json pvp = json::object();
+        for (const auto &[name, field] : PvP::recognizerThresholdFields()) pvp[name] = defaults.*field;
+        writeSeed(out, "defaults", json{{"PvP", pvp}}.dump(2));
+        writeSeed(out, "kinds", R"({"PvP":{"proxyWindow":4000,"proxyMainDist":1500.5,"zealotFirstBy":"2700","midGameFrom":4294967296,)"
+                                R"("earlyRoboBy":-2147483649,"turtleCannon2By":null,"other":1},"PvT":{"x":1}})");
+        writeSeed(out, "not-an-object", R"([{"PvP":{"proxyWindow":1}}])");
+    }
 }
 
 int main(int argc, char **argv)
@@ -145,6 +158,7 @@ int main(int argc, char **argv)
     {
         writeMapSeeds(out / "map_folder", argc > 2 ? fs::path(argv[2]) : fs::path());
         writeConfigSeeds(out / "config");
+        writeRecognizersSeeds(out / "recognizers");
     }
     catch (const std::exception &e)
     {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "strategy/EnemyStrategyRecognizer.h"
+#include "strategy/RecognizerThresholds.h"
 
 // The Protoss matchup: what a Protoss enemy can be playing and how we tell it from what we have
 // seen of it. The recognizer's table, thresholds and predicates are shared by every game of the
@@ -68,6 +69,8 @@ public:
 
     // Filled on first use: the defaults, then "recognizers.json".
     static const RecognizerThresholds &recognizerThresholds();
+    // The thresholds by name, in record order.
+    static const ::RecognizerThresholds::Fields<RecognizerThresholds> &recognizerThresholdFields();
     // The table, built on first use.
     static const StrategyTransitions &transitions();
     // Tests start each case as a fresh process would: the thresholds are read again on next use and
