@@ -40,6 +40,7 @@ namespace
             Units::enemyUnitTimings.clear();
             Units::enemyUnitsByType.clear();
             Director::workerScoutStatus = Status::Unstarted;
+            OpponentEconomicModel::switchOff();
             PvP::resetRecognizerForTests();
             SquadHostTest::TearDown();
         }
@@ -304,4 +305,23 @@ TEST_F(PvPRecognizer, SightingPredicateTable)
         EXPECT_EQ(StrategyNames::name(StrategyNames::pvpEnemy, scanAt(c.frame, c.from)), StrategyNames::name(StrategyNames::pvpEnemy, c.to))
             << c.name;
     }
+}
+
+TEST_F(PvPRecognizer, NoZealotCoreOnSightingFiresOnlyInTheFrameOfTheSighting)
+{
+    // Early enough that the economic model allows no Zealot at all.
+    OpponentEconomicModel::initialize();
+    currentFrame = 1500;
+    OpponentEconomicModel::update();
+    ASSERT_TRUE(OpponentEconomicModel::isActive());
+    ASSERT_EQ(OpponentEconomicModel::unitCountRange(UT::Protoss_Zealot).second, 0);
+
+    sight(UT::Protoss_Cybernetics_Core, 1400, 1499);
+    EXPECT_EQ(scan(PvP::OneZealotCore), PvP::OneZealotCore);
+    Units::enemyUnitTimings.clear();
+    sight(UT::Protoss_Assimilator, 1200, 1500);
+    EXPECT_EQ(scan(PvP::OneZealotCore), PvP::NoZealotCore);
+    // Only a scan that began in OneZealotCore takes it.
+    PvP::wasOneZealotCoreAtScanStart = false;
+    EXPECT_FALSE(PvP::isNoZealotCoreOnSighting());
 }
