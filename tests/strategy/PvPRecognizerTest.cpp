@@ -230,8 +230,8 @@ TEST_F(PvPRecognizer, ASuspicionOnFiresAndHoldsTheDarkTemplarRush)
     Config::settings.dtSuspectMode = 2;
     sight(UT::Protoss_Cybernetics_Core, 2600);
     EXPECT_EQ(scanAt(4999, PvP::OneZealotCore), PvP::OneZealotCore);
-    // Entry 80 leaves the rush and entry 43 brings it back in the same scan.
     EXPECT_EQ(scanAt(5000, PvP::OneZealotCore), PvP::DarkTemplarRush);
+    // The rush is left and, the suspicion holding, taken again from OneZealotCore in the same scan.
     EXPECT_EQ(scanAt(5001, PvP::DarkTemplarRush), PvP::DarkTemplarRush);
     // Off: nothing suspected, nothing written.
     Config::settings.dtSuspectMode = 0;
