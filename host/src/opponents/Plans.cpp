@@ -93,6 +93,8 @@ namespace host::opponents
                               {UT::Zerg_Hydralisk_Den, 24}},
                              {UT::Zerg_Zergling, UT::Zerg_Hydralisk, UT::Zerg_Hydralisk}, 16, 3, 20, 6, true});
 
+        plans.push_back(Plan{"passive", Races::Random, {}, {}, 0, 0, 0, 0, false, true});
+
         // Protoss openings, one for each early strategy a Protoss enemy is told by.
         plans.push_back(Plan{"protoss-proxy-gateways", Races::Protoss,
                              {{UT::Protoss_Pylon, 12, Site::Forward}, {UT::Protoss_Gateway, 16, Site::Forward},
@@ -133,8 +135,6 @@ namespace host::opponents
                               {UT::Protoss_Gateway, 24}},
                              {UT::Protoss_Zealot}, 14, 0, 4, 2, true});
         plans.push_back(Plan{"protoss-worker-rush", Races::Protoss, {}, {}, 4, 0, 4, 0, true, false, {}, {}, true});
-
-        plans.push_back(Plan{"passive", Races::Random, {}, {}, 0, 0, 0, 0, false, true});
         return plans;
     }
 }
