@@ -6,6 +6,7 @@
 #include "economy/ObservationCoding.h"
 #include "host/MapLoader.h"
 #include "shell/Config.h"
+#include "strategy/PvP.h"
 
 #include <nlohmann/json.hpp>
 #include <zstd.h>
@@ -212,6 +213,18 @@ namespace
             writeSeed(out, "layout" + std::to_string(layout) + "-zstd", selector + compressed(files[layout]));
         }
     }
+
+    // Every PvP threshold at its default, and a few members of the kinds that must keep it.
+    void writeRecognizersSeeds(const fs::path &out)
+    {
+        const PvP::RecognizerThresholds defaults;
+        json pvp = json::object();
+        for (const auto &[name, field] : PvP::recognizerThresholdFields()) pvp[name] = defaults.*field;
+        writeSeed(out, "defaults", json{{"PvP", pvp}}.dump(2));
+        writeSeed(out, "kinds", R"({"PvP":{"proxyWindow":4000,"proxyMainDist":1500.5,"zealotFirstBy":"2700","midGameFrom":4294967296,)"
+                                R"("earlyRoboBy":-2147483649,"turtleCannon2By":null,"other":1},"PvT":{"x":1}})");
+        writeSeed(out, "not-an-object", R"([{"PvP":{"proxyWindow":1}}])");
+    }
 }
 
 int main(int argc, char **argv)
@@ -227,6 +240,7 @@ int main(int argc, char **argv)
         writeMapSeeds(out / "map_folder", argc > 2 ? fs::path(argv[2]) : fs::path());
         writeConfigSeeds(out / "config");
         writeObservationSeeds(out / "observation_file");
+        writeRecognizersSeeds(out / "recognizers");
     }
     catch (const std::exception &e)
     {

@@ -7,6 +7,7 @@
 #include "shell/FrameStats.h"
 #include "shell/KestrimbardAIModule.h"
 #include "shell/PassClock.h"
+#include "strategy/PvP.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -63,6 +64,7 @@ namespace ShellTest
         Config::description.clear();
         Config::strategies = nlohmann::json::array();
         Config::recognizers = nlohmann::json::object();
+        PvP::resetRecognizerForTests();  // its thresholds come from the document just cleared
         Config::fingerprints = nlohmann::json::object();
         Config::loaded = false;
         Config::overrideModuleDirectory("");

@@ -94,6 +94,47 @@ namespace host::opponents
                              {UT::Zerg_Zergling, UT::Zerg_Hydralisk, UT::Zerg_Hydralisk}, 16, 3, 20, 6, true});
 
         plans.push_back(Plan{"passive", Races::Random, {}, {}, 0, 0, 0, 0, false, true});
+
+        // Protoss openings, one for each early strategy a Protoss enemy is told by.
+        plans.push_back(Plan{"protoss-proxy-gateways", Races::Protoss,
+                             {{UT::Protoss_Pylon, 12, Site::Forward}, {UT::Protoss_Gateway, 16, Site::Forward},
+                              {UT::Protoss_Gateway, 18, Site::Forward}},
+                             {UT::Protoss_Zealot}, 10, 0, 2, 2, true});
+        plans.push_back(Plan{"protoss-two-gateway", Races::Protoss,
+                             {{UT::Protoss_Pylon, 16}, {UT::Protoss_Gateway, 22}, {UT::Protoss_Gateway, 26},
+                              {UT::Protoss_Assimilator, 26, Site::Geyser}, {UT::Protoss_Cybernetics_Core, 28}},
+                             {UT::Protoss_Dragoon}, 18, 3, 6, 3, false});
+        plans.push_back(Plan{"protoss-one-gate-core", Races::Protoss,
+                             {{UT::Protoss_Pylon, 16}, {UT::Protoss_Gateway, 20}, {UT::Protoss_Assimilator, 22, Site::Geyser},
+                              {UT::Protoss_Cybernetics_Core, 26}, {UT::Protoss_Gateway, 40}},
+                             {UT::Protoss_Dragoon}, 20, 3, 6, 3, false});
+        plans.push_back(Plan{"protoss-nexus-first", Races::Protoss,
+                             {{UT::Protoss_Pylon, 16}, {UT::Protoss_Nexus, 24, Site::Expansion}, {UT::Protoss_Gateway, 26},
+                              {UT::Protoss_Assimilator, 28, Site::Geyser}, {UT::Protoss_Cybernetics_Core, 30}, {UT::Protoss_Gateway, 40}},
+                             {UT::Protoss_Dragoon}, 26, 3, 8, 4, false});
+        plans.push_back(Plan{"protoss-zealot-all-in", Races::Protoss,
+                             {{UT::Protoss_Pylon, 16}, {UT::Protoss_Gateway, 22}, {UT::Protoss_Gateway, 26}, {UT::Protoss_Gateway, 30}},
+                             {UT::Protoss_Zealot}, 16, 0, 8, 4, true});
+        plans.push_back(Plan{"protoss-dragoon-all-in", Races::Protoss,
+                             {{UT::Protoss_Pylon, 16}, {UT::Protoss_Gateway, 20}, {UT::Protoss_Assimilator, 22, Site::Geyser},
+                              {UT::Protoss_Cybernetics_Core, 26}, {UT::Protoss_Gateway, 30}, {UT::Protoss_Gateway, 32},
+                              {UT::Protoss_Gateway, 34}},
+                             {UT::Protoss_Dragoon}, 20, 3, 10, 4, true});
+        plans.push_back(Plan{"protoss-early-robo", Races::Protoss,
+                             {{UT::Protoss_Pylon, 16}, {UT::Protoss_Gateway, 20}, {UT::Protoss_Assimilator, 22, Site::Geyser},
+                              {UT::Protoss_Cybernetics_Core, 26}, {UT::Protoss_Robotics_Facility, 30}, {UT::Protoss_Gateway, 36}},
+                             {UT::Protoss_Dragoon}, 20, 3, 6, 3, false});
+        plans.push_back(Plan{"protoss-cannon-turtle", Races::Protoss,
+                             {{UT::Protoss_Pylon, 16}, {UT::Protoss_Forge, 20}, {UT::Protoss_Photon_Cannon, 22},
+                              {UT::Protoss_Photon_Cannon, 24}, {UT::Protoss_Gateway, 26}, {UT::Protoss_Photon_Cannon, 28},
+                              {UT::Protoss_Assimilator, 30, Site::Geyser}, {UT::Protoss_Cybernetics_Core, 32}},
+                             {UT::Protoss_Dragoon}, 20, 3, 12, 4, false});
+        plans.push_back(Plan{"protoss-cannon-rush", Races::Protoss,
+                             {{UT::Protoss_Forge, 16}, {UT::Protoss_Pylon, 18, Site::EnemyMain}, {UT::Protoss_Photon_Cannon, 18, Site::EnemyMain},
+                              {UT::Protoss_Photon_Cannon, 20, Site::EnemyMain}, {UT::Protoss_Photon_Cannon, 22, Site::EnemyMain},
+                              {UT::Protoss_Gateway, 24}},
+                             {UT::Protoss_Zealot}, 14, 0, 4, 2, true});
+        plans.push_back(Plan{"protoss-worker-rush", Races::Protoss, {}, {}, 4, 0, 4, 0, true, false, {}, {}, true});
         return plans;
     }
 }

@@ -16,6 +16,7 @@ namespace host::opponents
         Expansion, // a depot at the nearest free base
         Geyser,    // a refinery on the home geyser
         Forward,   // two thirds of the way to the nearest enemy start location, to attack from
+        EnemyMain, // inside the nearest enemy start location's base, for a cannon rush
     };
 
     // One building of a build order: placed once supply used reaches `supply` (half-supply units, as
@@ -42,6 +43,7 @@ namespace host::opponents
         bool passive = false;   // only mines
         std::vector<BWAPI::TechType> research; // researched in turn once their building stands
         std::vector<BWAPI::UnitType> morphs;   // army units morphed from others (a Lurker from a Hydralisk)
+        bool workerRush = false;                // the workers are the army
     };
 
     std::vector<Plan> allPlans();

@@ -135,6 +135,7 @@ namespace host
                 for (Unit u : units_)
                 {
                     if (!u->getType().isWorker() || !u->isCompleted() || u == builder_) continue;
+                    if (plan_.workerRush && std::find(attackers_.begin(), attackers_.end(), u) != attackers_.end()) continue;
                     if (refinery && int(gasWorkers_.size()) < plan_.gasWorkers && !u->isCarryingMinerals() &&
                         std::find(gasWorkers_.begin(), gasWorkers_.end(), u) == gasWorkers_.end())
                     {
@@ -193,6 +194,11 @@ namespace host
                 for (Unit u : units_)
                     if (u->getType().isBuilding() && u->getType().canProduce() && u->isCompleted()) ++producers;
                 if (freeSupply() > 4 + 4 * producers) return;
+                // The build order's own supply building (a proxy Pylon), due or on its way, comes first:
+                // one built here would be taken for it when it starts.
+                if (nextStep_ < plan_.build.size() && plan_.build[nextStep_].type == supply &&
+                    (builder_ || g_.self()->supplyUsed() >= plan_.build[nextStep_].supply))
+                    return;
                 // One at a time: wait while a supply unit is on its way.
                 for (Unit u : units_)
                 {
@@ -348,6 +354,12 @@ namespace host
                     const TilePosition e = targets_.front();
                     origin = TilePosition(home_.x + (e.x - home_.x) * 2 / 3, home_.y + (e.y - home_.y) * 2 / 3);
                 }
+                if (site == Site::EnemyMain && !targets_.empty())
+                {
+                    // Between the enemy's depot and its way out, within a cannon's reach of the depot.
+                    const TilePosition e = targets_.front();
+                    origin = TilePosition(e.x + (home_.x - e.x) / 12, e.y + (home_.y - e.y) / 12);
+                }
                 if (site == Site::Front && !targets_.empty())
                 {
                     const TilePosition e = targets_.front();
@@ -387,7 +399,8 @@ namespace host
             bool isArmy(Unit u) const
             {
                 const UnitType t = u->getType();
-                return u->isCompleted() && !u->isLoaded() && t.canAttack() && !t.isWorker() && !t.isBuilding() && t != UnitTypes::Zerg_Larva;
+                return u->isCompleted() && !u->isLoaded() && t.canAttack() && (!t.isWorker() || plan_.workerRush) && !t.isBuilding() &&
+                       t != UnitTypes::Zerg_Larva;
             }
 
             // Carriers and Reavers keep their hangars full.
@@ -470,6 +483,17 @@ namespace host
                     for (Unit e : p->getUnits())
                         if (!e->getType().isFlyer() && u->getDistance(e) <= range) return true;
                 return false;
+            }
+
+            // The nearest enemy the unit can hit on the ground, workers first; null when none is in sight.
+            Unit nearestEnemy(Unit u) const
+            {
+                Unit best = nullptr;
+                auto rank = [&](Unit e) { return (e->getType().isWorker() ? 0 : 1 << 20) + u->getDistance(e); };
+                for (Player p : g_.enemies())
+                    for (Unit e : p->getUnits())
+                        if (e->exists() && !e->getType().isFlyer() && (!best || rank(e) < rank(best))) best = e;
+                return best;
             }
 
             // Infantry not in an attack wait in a Bunker with room.
@@ -618,6 +642,13 @@ namespace host
                         continue;
                     }
                     const bool attacker = std::find(attackers_.begin(), attackers_.end(), u) != attackers_.end();
+                    // Workers fight only what they are sent at: each goes for the nearest enemy in sight.
+                    if (attacker && u->getType().isWorker())
+                    {
+                        if (Unit prey = nearestEnemy(u); prey && u->getOrder() != Orders::AttackUnit) u->attack(prey);
+                        else if (!prey && u->isIdle()) u->move(target);
+                        continue;
+                    }
                     Position goal = attacker ? target : (threat ? threat->getPosition() : Positions::None);
                     if (goal == Positions::None)
                     {
