@@ -30,4 +30,7 @@ public:
     virtual bool isEnemyRushing() const = 0;
     // The enemy builds its production near us.
     virtual bool isEnemyProxy() const = 0;
+    // "PvP", "PvT", "PvZ" or "PvU" for the matchup engines, empty for any other: strategy names mean
+    // a value only together with their matchup.
+    virtual std::string matchup() const { return ""; }
 };

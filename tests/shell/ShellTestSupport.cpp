@@ -1,5 +1,6 @@
 #include "ShellTestSupport.h"
 
+#include "plays/Director.h"
 #include "shell/Config.h"
 #include "shell/CrashGuard.h"
 #include "shell/FrameCounter.h"
@@ -7,6 +8,7 @@
 #include "shell/FrameStats.h"
 #include "shell/KestrimbardAIModule.h"
 #include "shell/PassClock.h"
+#include "strategy/StrategyEngine.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -72,3 +74,15 @@ namespace ShellTest
         gameOver = false;
     }
 }
+
+struct NoStrategyEngine::SavedHook
+{
+    std::function<std::unique_ptr<StrategyEngine>(BWAPI::Race)> createEngineForRace;
+};
+
+NoStrategyEngine::NoStrategyEngine() : saved(new SavedHook{Director::createEngineForRace})
+{
+    Director::createEngineForRace = [](BWAPI::Race) { return std::unique_ptr<StrategyEngine>(); };
+}
+
+NoStrategyEngine::~NoStrategyEngine() { Director::createEngineForRace = saved->createEngineForRace; }
