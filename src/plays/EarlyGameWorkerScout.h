@@ -54,6 +54,15 @@ public:
     static constexpr BWAPI::TilePosition noTile{1000, 1000};
 
 private:
+    struct ScoutTilesKey
+    {
+        const Base *main = nullptr;
+        const Base *natural = nullptr;
+        int mainWeight = 0;
+        int naturalWeight = 0;
+        bool operator==(const ScoutTilesKey &) const = default;
+    };
+    ScoutTilesKey scoutTilesKey;
     const Base *mainAreaTilesFor = nullptr;
     std::set<BWAPI::TilePosition> mainAreaTiles;
 

@@ -120,6 +120,12 @@ void EarlyGameWorkerScout::buildScoutTiles()
     else if (OpponentEconomicModel::isActive() && currentFrame < OpponentEconomicModel::earliestStartFrame(UnitTypes::Protoss_Nexus))
         naturalWeight = 0;
 
+    // The tiles follow from the weights and the bases alone; they are gathered again only when one
+    // of those changes.
+    const ScoutTilesKey key{main, theirs.natural, mainWeight, naturalWeight};
+    if (key == scoutTilesKey && !scoutTiles.empty()) return;
+    scoutTilesKey = key;
+
     scoutTiles.clear();
     if (mainWeight != 0)
     {
