@@ -198,7 +198,7 @@ bool EarlyGameWorkerScout::isScoutBlocked(ScoutSlot &slot) const
         blocked = home && (!depotNode || depotNode->cost == NavGrid::unreached);
     }
 
-    if (blocked && !slot.target->owner) Map::setBaseOwner(slot.target, BroodwarPtr->enemy(), nullptr);
+    if (blocked && !slot.target->owner && BroodwarPtr->enemy()) Map::setBaseOwner(slot.target, BroodwarPtr->enemy(), nullptr);
     return blocked;
 }
 
