@@ -8,7 +8,11 @@
 
 #include "host/Dynamics.h"
 #include "host/HostGame.h"
+#include "map/Base.h"
+#include "map/Choke.h"
 #include "map/Map.h"
+#include "map/PlayerBases.h"
+#include "map/NavGrid.h"
 #include "map/PathFinding.h"
 #include "map/Walkability.h"
 #include "shell/FrameCounter.h"
@@ -89,6 +93,31 @@ namespace
         BWAPI::BroodwarPtr = nullptr;
     }
 
+    // The worst repair a game asks for: a wall building in the natural's choke resets every node of
+    // the main's grid beyond it, which is then searched again from the reset part's border.
+    // Target: under 5 ms.
+    void repairAfterAWallBuildingInTheNaturalChoke(benchmark::State &state)
+    {
+        const auto hosted = realMapGame(state, "FightingSpirit");
+        if (!hosted) return;
+        host::HostGame &game = *hosted;
+        game.createBuilding(0, BWAPI::UnitTypes::Protoss_Nexus, game.map().startLocations.at(0));
+        startWorldModel(game);
+        const Base *main = Map::getMyMain();
+        NavGrid *grid = PathFinding::getNavGrid(main->centre.x, main->centre.y);
+        const Choke *choke = Map::getPlayerBases(game.view(0)->self()).naturalChoke;
+        const BWAPI::TilePosition site = BWAPI::TilePosition(choke->centre) - BWAPI::TilePosition(1, 1);
+        for (auto _ : state)
+        {
+            grid->onTilesBlocked(site.x, site.y, 3, 2);
+            grid->update();
+            grid->onTilesFreed(site.x, site.y, 3, 2);
+            grid->update();
+        }
+        Units::initialize();
+        BWAPI::BroodwarPtr = nullptr;
+    }
+
     // Start-up: both grids of every base and analysed choke.
     void initializeNavGrids(benchmark::State &state)
     {
@@ -108,4 +137,5 @@ namespace
 }
 
 BENCHMARK(initializeNavGrids)->Unit(benchmark::kMillisecond);
+BENCHMARK(repairAfterAWallBuildingInTheNaturalChoke)->Unit(benchmark::kMillisecond);
 BENCHMARK(moveOrdersFor100Units)->Unit(benchmark::kMillisecond)->Iterations(600);

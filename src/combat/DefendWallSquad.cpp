@@ -6,11 +6,14 @@
 #include "map/MapSpecificOverride.h"
 #include "map/PlayerBases.h"
 #include "placement/BuildingPlacement.h"
+#include "shell/Geo.h"
 #include "units/Units.h"
 
 #include <BWAPI/Game.h>
+#include <BWEM/Map.h>
 
 #include <algorithm>
+#include <climits>
 
 using namespace BWAPI;
 
@@ -23,6 +26,31 @@ namespace
         if (Base *natural = Map::mapSpecificOverride ? Map::mapSpecificOverride->getNatural(ours.main) : nullptr) return natural;
         return ours.natural;
     }
+}
+
+// The wall's gap while enemies stand near it. Otherwise the enemy nearest to the gap inside our
+// main or natural: a main with a second way in is entered far from the wall, and measured from the
+// gap the target choice would drop such enemies as off the army's way.
+Position DefendWallSquad::attackAim(const std::set<std::shared_ptr<UnitImpl>> &enemies, const PlayerBases &ours) const
+{
+    std::set<const BWEM::Area *> baseAreas;
+    if (const auto areas = Map::baseAreas.find(ours.main); areas != Map::baseAreas.end()) baseAreas = areas->second;
+    if (const Base *natural = ourNatural(ours)) baseAreas.insert(natural->area);
+
+    Position aim = targetPosition;
+    int nearest = INT_MAX;
+    for (const auto &enemy : enemies)
+    {
+        const int d = int(Geo::approxDistance(enemy->position.x - targetPosition.x, enemy->position.y - targetPosition.y));
+        if (d <= 240) return targetPosition;
+        const BWEM::Area *area = BWEM::Map::Instance().GetArea(WalkPosition(enemy->position.x / 8, enemy->position.y / 8));
+        if (d < nearest && baseAreas.contains(area))
+        {
+            nearest = d;
+            aim = enemy->position;
+        }
+    }
+    return aim;
 }
 
 DefendWallSquad::DefendWallSquad() : UnitSquad("Defend wall"), wall(BuildingPlacement::getWall())
@@ -50,9 +78,10 @@ void DefendWallSquad::execute(UnitCluster &cluster)
 
     if (!enemies.empty())
     {
-        const UnitsAndTargets unitsAndTargets = cluster.selectTargets(enemies, false, targetPosition.x, targetPosition.y);
+        const Position aim = attackAim(enemies, ours);
+        const UnitsAndTargets unitsAndTargets = cluster.selectTargets(enemies, false, aim.x, aim.y);
         cluster.setActivity(UnitCluster::Activity::Attacking);
-        cluster.attack(unitsAndTargets, targetPosition.x, targetPosition.y);
+        cluster.attack(unitsAndTargets, aim.x, aim.y);
         return;
     }
 

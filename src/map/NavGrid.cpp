@@ -325,15 +325,22 @@ void NavGrid::invalidate()
         node->childFlags = 0;
     }
 
-    std::set<BWAPI::TilePosition> border;
+    // The neighbours of the reset nodes, each once and in tile order (x, then y), which is the
+    // order the repair has always taken them in. Marks instead of a tree of tiles: a Nexus beside a
+    // grid's target resets most of the grid, and a tree of that size took longer than the repair.
+    std::vector<GridNode *> border;
+    std::vector<bool> inBorder(nodes.size());
     for (const GridNode *n : resetNodes)
         for (int d = 0; d < 8; ++d)
-            if (nodeAt(n->ix + dx[d], n->iy + dy[d])) border.insert(BWAPI::TilePosition(n->ix + dx[d], n->iy + dy[d]));
-    for (const auto &t : border)
-    {
-        GridNode *n = nodeAt(t.x, t.y);
-        if (n->next || (n->cost == 0 && isSeed(t.x, t.y))) pushEntries(n);
-    }
+            if (GridNode *m = nodeAt(n->ix + dx[d], n->iy + dy[d]); m && !inBorder[indexOf(m)])
+            {
+                inBorder[indexOf(m)] = true;
+                border.push_back(m);
+            }
+    std::sort(border.begin(), border.end(),
+              [](const GridNode *a, const GridNode *b) { return a->ix < b->ix || (a->ix == b->ix && a->iy < b->iy); });
+    for (GridNode *n : border)
+        if (n->next || (n->cost == 0 && isSeed(n->ix, n->iy))) pushEntries(n);
     pending.clear();
 }
 

@@ -1,10 +1,12 @@
 #include "plays/Director.h"
 
+#include "economy/Producer.h"
 #include "map/Map.h"
 #include "map/MapSpecificOverride.h"
 #include "plays/MainArmyPlay.h"
 #include "strategy/Opponent.h"
 #include "strategy/OpponentEconomicModel.h"
+#include "strategy/PvU.h"
 #include "strategy/StrategyEngine.h"
 #include "shell/FrameCounter.h"
 #include "units/MyUnitImpl.h"
@@ -21,8 +23,9 @@ namespace Director
     WorkerScoutStatus workerScoutStatus = WorkerScoutStatus::Unstarted;
     bool enemyContained = false;
     int enemyContainedChangeFrame = 0;
+    // Until the matchup engines exist, the engine for an unknown race plays every matchup.
     std::function<std::unique_ptr<StrategyEngine>(BWAPI::Race)> createEngineForRace = [](BWAPI::Race) {
-        return std::unique_ptr<StrategyEngine>();
+        return std::unique_ptr<StrategyEngine>(std::make_unique<PvU>());
     };
 
     namespace
@@ -97,6 +100,22 @@ namespace Director
             }
         }
 
+        // The race of a random enemy has shown. While no matchup engine is built, the race's engine
+        // is the unknown-race engine again: the one playing stays with its plays instead of making
+        // its opening plays a second time.
+        void chooseEngineForResolvedRace()
+        {
+            if (engine && engine->matchup() == "PvU")
+            {
+                auto candidate = createEngineForRace(enemyRace());
+                if (!candidate || candidate->matchup() == "PvU") return;
+                engine = std::move(candidate);
+                engine->initialize(plays, true, "");
+                return;
+            }
+            initializeStrategyEngine(true);
+        }
+
         void collectProduction()
         {
             mineralReservations.clear();
@@ -121,6 +140,18 @@ namespace Director
         enemyContainedChangeFrame = 0;
         workerScoutStatus = WorkerScoutStatus::Unstarted;
         initializeStrategyEngine(false);
+        // The producer plans, later in each pass, what the plays and the engine asked for. Without
+        // an engine nothing asks for anything, and the producer is left alone for whoever drives it.
+        if (engine)
+        {
+            Producer::goalSource = [] { return productionGoals; };
+            Producer::reservationSource = [] { return mineralReservations; };
+        }
+        else
+        {
+            Producer::goalSource = nullptr;
+            Producer::reservationSource = nullptr;
+        }
     }
 
     void initializeStrategyEngine(bool raceJustResolved)
@@ -139,7 +170,7 @@ namespace Director
         if (Opponent::enemyRaceUnknown && isKnownRace(enemyRace()))
         {
             Opponent::enemyRaceUnknown = false;
-            initializeStrategyEngine(true);
+            chooseEngineForResolvedRace();
         }
 
         const bool contained = isEnemyContained();

@@ -43,7 +43,7 @@ namespace Director
     extern int enemyContainedChangeFrame;
 
     // Makes the engine for an enemy race when the map offers none. No matchup engine exists yet, so
-    // by default there is none and the director runs the plays without one.
+    // every race gets the engine for an unknown race; tests may put their own in.
     extern std::function<std::unique_ptr<StrategyEngine>(BWAPI::Race)> createEngineForRace;
 
     // Start of a game, after every other subsystem: resets the director and chooses the

@@ -30,6 +30,9 @@ public:
     virtual bool isEnemyRushing() const = 0;
     // The enemy builds its production near us.
     virtual bool isEnemyProxy() const = 0;
+    // "PvP", "PvT", "PvZ" or "PvU" for the matchup engines, empty for any other: strategy names mean
+    // a value only together with their matchup.
+    virtual std::string matchup() const { return ""; }
 
     // Pylons and Photon Cannons on the planned spots at our main choke, in our main (`count` spots)
     // and at our natural, started no earlier than `frame` (nothing for a negative frame). The goals

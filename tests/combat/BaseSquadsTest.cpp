@@ -251,6 +251,28 @@ TEST_F(BaseSquadsTest, TheWallSquadLetsEnemiesFarOutsideTheWallBe)
     EXPECT_EQ(cluster->activity, UnitCluster::Activity::Attacking) << "two steps outside: attacked";
 }
 
+TEST_F(BaseSquadsTest, TheWallSquadGoesForEnemiesInsideOurMainFarFromTheWall)
+{
+    // A main with a second way in: the enemy is in it, far from the wall's gap.
+    auto squad = std::make_shared<DefendWallSquad>();
+    const Position gap = ourMain()->centre + Position(1300, 0);
+    squad->targetPosition = gap;
+    const auto zealot = mine(UnitTypes::Protoss_Zealot, gap - Position(40, 0));
+    squad->addUnit(zealot);
+    const auto ling = theirs(UnitTypes::Zerg_Zergling, ourMain()->centre + Position(0, 96));
+    updateRecords();
+    squad->updateClusters();
+    const auto cluster = *squad->clusters.begin();
+
+    squad->update();
+    EXPECT_EQ(cluster->activity, UnitCluster::Activity::Attacking);
+    ASSERT_NE(zealot->pendingMove, nullptr);
+    const Position to(zealot->pendingMove->x, zealot->pendingMove->y);
+    EXPECT_LT(to.getApproxDistance(ling->position), zealot->position.getApproxDistance(ling->position))
+        << "heads for the Zergling, not back to the gap";
+    General::removeSquad(squad);
+}
+
 TEST_F(BaseSquadsTest, ARegroupingMainDefenceAttacksOnlyAfter24FavourableResultsInARow)
 {
     auto squad = std::make_shared<EarlyGameDefendMainBaseSquad>();

@@ -60,6 +60,8 @@ namespace
             return worker;
         }
 
+        // The requests of each test are the only buildings: no engine asks for others.
+        NoStrategyEngine noEngine;
         EconomyGame g{economyMap()};
     };
 }

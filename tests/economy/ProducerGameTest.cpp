@@ -41,6 +41,8 @@ namespace
     {
     protected:
         void TearDown() override { Producer::goalSource = nullptr; }
+        // Each test states the only goals: no engine adds its own.
+        NoStrategyEngine noEngine;
         EconomyGame g{economyMap()};
     };
 }

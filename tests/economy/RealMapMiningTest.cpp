@@ -1,10 +1,8 @@
-// Mining on every real map: the starting Probes are split and mining within 120 frames, and the
-// host's game-end score shows what the host's mining rules give four workers on the main's four
-// nearest mineral fields.
+// Mining on every real map: the starting Probes are split and mining within 120 frames, and they
+// gather what the host's mining rules give four workers on the main's four nearest mineral fields.
 #include "EconomyGame.h"
 
 #include "economy/Workers.h"
-#include "host/CommandLine.h"
 #include "host/MapLoader.h"
 #include "units/MyWorkerImpl.h"
 #include "units/ResourceImpl.h"
@@ -110,21 +108,14 @@ TEST_P(RealMapMining, EveryStartingProbeMinesItsOwnFieldWithin120Frames)
     EXPECT_EQ(patches.size(), 4u) << "one Probe a field";
 }
 
-TEST_P(RealMapMining, TheGameEndScoreShowsTheIncomeOfFourWorkersOnTheNearestFields)
+TEST_P(RealMapMining, TheStartingFourWorkersMineWhatTheHostRulesGiveThemOnTheNearestFields)
 {
-    ShellTest::TempWorkDir dir;
-    const std::filesystem::path folder = mapFolder(GetParam());
-    std::ostringstream out, err;
-    const int status = host::runCommandLine({"--map", folder.string(), "--enemy-race", "none", "--frames", std::to_string(gameFrames),
-                                             "--workdir", dir.path().string()},
-                                            out, err, KESTRIMBARD_MODULE_PATH);
-    ASSERT_EQ(status, 0) << err.str();
-    std::smatch m;
-    const std::string text = out.str();
-    ASSERT_TRUE(std::regex_search(text, m, std::regex(R"(score Kestrimbard: gathered (\d+) minerals (\d+) gas, completed 0 units 0 buildings, lost 0, killed 0)")))
-        << text;
-    const int gathered = std::stoi(m[1]);
-    const int expected = referenceIncome(folder);
+    // The module's economy alone: no engine trains more workers or builds.
+    NoStrategyEngine noEngine;
+    EconomyGame g(host::loadMapFolder(mapFolder(GetParam())));
+    g.run(gameFrames);
+    const int gathered = g.game.player(0).gatheredMinerals;
+    const int expected = referenceIncome(mapFolder(GetParam()));
     RecordProperty("gathered", gathered);
     RecordProperty("reference", expected);
     EXPECT_GT(expected, 0);

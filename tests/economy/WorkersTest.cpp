@@ -226,6 +226,8 @@ TEST(WorkersInGame, ASaturatedBaseLeavesTheNextWorkerUnassigned)
 
 TEST(WorkersInGame, GasRequestsMoveWorkersToTheRefineryAndBack)
 {
+    // The test's requests are the only ones: no engine's goals make the producer ask for gas.
+    NoStrategyEngine noEngine;
     EconomyGame g(economyMap());
     Base *main = nullptr;
     g.run(3);

@@ -11,6 +11,7 @@
 #include "plays/MainArmyPlay.h"
 #include "shell/FrameCounter.h"
 #include "strategy/Opponent.h"
+#include "strategy/PvU.h"
 
 #include <BWAPI/Game.h>
 
@@ -26,6 +27,7 @@ namespace
             SquadHostTest::SetUp();
             playLog().clear();
             Opponent::enemyRaceUnknown = false;
+            defaultEngine = Director::createEngineForRace;
             Director::createEngineForRace = [this](Race race) -> std::unique_ptr<StrategyEngine> {
                 racesAsked.push_back(race);
                 auto made = std::make_unique<TestEngine>();
@@ -38,6 +40,7 @@ namespace
         {
             Director::createEngineForRace = [](Race) { return std::unique_ptr<StrategyEngine>(); };
             Director::initialize();
+            Director::createEngineForRace = defaultEngine;
             SquadHostTest::TearDown();
         }
 
@@ -63,6 +66,26 @@ namespace
 
         TestEngine *engine = nullptr;
         std::vector<Race> racesAsked;
+        std::function<std::unique_ptr<StrategyEngine>(Race)> defaultEngine;
+    };
+
+    // The director as a game starts it, with the engines it has.
+    class DirectorEngines : public SquadHostTest
+    {
+    protected:
+        void SetUp() override
+        {
+            SquadHostTest::SetUp();
+            Opponent::enemyRaceUnknown = false;
+        }
+        void TearDown() override
+        {
+            Opponent::enemyRaceUnknown = false;
+            Director::setStrategyEngine(nullptr);
+            Director::plays.clear();
+            Director::unitToPlay.clear();
+            SquadHostTest::TearDown();
+        }
     };
 }
 
@@ -254,4 +277,22 @@ TEST_F(DirectorFrame, AnAttackHoldingTheEnemyMainContainsItUntilAnEnemyFlyerShow
     EXPECT_FALSE(Director::isEnemyContained());
     currentFrame = 0;
     General::removeSquad(attack->getSquad());
+}
+
+TEST_F(DirectorEngines, EveryRaceGetsTheUnknownRaceEngineWhichStaysWhenARandomRaceShows)
+{
+    for (const Race race : {Races::Protoss, Races::Terran, Races::Zerg, Races::Random})
+        EXPECT_NE(dynamic_cast<PvU *>(Director::createEngineForRace(race).get()), nullptr) << race;
+
+    Director::initialize();
+    const StrategyEngine *engine = Director::strategyEngine();
+    ASSERT_NE(dynamic_cast<const PvU *>(engine), nullptr);
+    const auto opening = Director::plays;
+    ASSERT_EQ(opening.size(), 3u);
+
+    Opponent::enemyRaceUnknown = true;  // the game started against a random race, now Zerg shows
+    Director::update();
+    EXPECT_FALSE(Opponent::enemyRaceUnknown);
+    EXPECT_EQ(Director::strategyEngine(), engine);
+    EXPECT_EQ(Director::plays, opening) << "the opening plays are not made a second time";
 }

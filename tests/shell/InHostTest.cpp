@@ -69,15 +69,17 @@ namespace
 {
     // The module's only commands in a default game: the rally point of the main's depot, set when
     // the map model records our base, and the workers' mining.
-    bool onlyRallyPointsAndMining(const std::vector<host::CommandRecord> &commands)
+    // The opening of a game against the passive opponent: workers mine, the depot trains Probes,
+    // buildings are placed and the scout walks; nothing attacks.
+    bool onlyOpeningCommands(const std::vector<host::CommandRecord> &commands)
     {
+        using namespace BWAPI::UnitCommandTypes;
         bool gathered = false;
         for (const auto &c : commands)
         {
             const BWAPI::UnitCommandType t = c.command.type;
-            gathered |= t == BWAPI::UnitCommandTypes::Gather;
-            if (t != BWAPI::UnitCommandTypes::Set_Rally_Position && t != BWAPI::UnitCommandTypes::Gather &&
-                t != BWAPI::UnitCommandTypes::Return_Cargo)
+            gathered |= t == Gather;
+            if (t != Set_Rally_Position && t != Gather && t != Return_Cargo && t != Train && t != Build && t != Move)
                 return false;
         }
         return gathered;
@@ -97,7 +99,7 @@ TEST(InHost, DefaultGameWritesTheStartLinesAndAReportAfterAThousandPasses)
     EXPECT_EQ(reportFrame(lines[1]), 999) << lines[1];
     EXPECT_EQ(lines[1].find("[DEGRADED]"), std::string::npos);
     EXPECT_EQ(ShellTest::htpipeLines(), std::vector<std::string>{defaultConfigLine});
-    EXPECT_TRUE(onlyRallyPointsAndMining(game->commands()));
+    EXPECT_TRUE(onlyOpeningCommands(game->commands()));
 }
 
 TEST(InHost, CustomisedParamsBesideTheLibrary)
@@ -335,7 +337,7 @@ TEST(InHost, FailuresInsideAFrameDegradeTheModuleForTheRestOfTheProcess)
         EXPECT_EQ(ShellTest::htpipeLines().size(), 2u);
         EXPECT_EQ(firstView.passes, 1000);
         EXPECT_EQ(secondView.passes, 0);
-        EXPECT_TRUE(onlyRallyPointsAndMining(first->commands()));
+        EXPECT_TRUE(onlyOpeningCommands(first->commands()));
         EXPECT_TRUE(second->commands().empty());
     }
 }

@@ -1,5 +1,6 @@
 #include "ShellTestSupport.h"
 
+#include "plays/Director.h"
 #include "shell/Config.h"
 #include "shell/CrashGuard.h"
 #include "shell/FrameCounter.h"
@@ -8,6 +9,7 @@
 #include "shell/KestrimbardAIModule.h"
 #include "shell/PassClock.h"
 #include "strategy/PvP.h"
+#include "strategy/StrategyEngine.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -74,3 +76,15 @@ namespace ShellTest
         gameOver = false;
     }
 }
+
+struct NoStrategyEngine::SavedHook
+{
+    std::function<std::unique_ptr<StrategyEngine>(BWAPI::Race)> createEngineForRace;
+};
+
+NoStrategyEngine::NoStrategyEngine() : saved(new SavedHook{Director::createEngineForRace})
+{
+    Director::createEngineForRace = [](BWAPI::Race) { return std::unique_ptr<StrategyEngine>(); };
+}
+
+NoStrategyEngine::~NoStrategyEngine() { Director::createEngineForRace = saved->createEngineForRace; }

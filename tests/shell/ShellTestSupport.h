@@ -3,6 +3,7 @@
 // Test support: a temporary working directory with the host's folders, and a reset of the
 // module's process-wide state so that each test starts as a fresh process would.
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,3 +36,17 @@ namespace ShellTest
     // Returns every process-wide record of the shell to its state at process start.
     void resetShellState();
 }
+
+// While it lives, games played in the test's process start without a strategy engine: no plays and
+// no goals, so a test drives the economy alone or watches a module that only mines. Declare it
+// before the game.
+class NoStrategyEngine
+{
+public:
+    NoStrategyEngine();
+    ~NoStrategyEngine();
+
+private:
+    struct SavedHook;
+    std::unique_ptr<SavedHook> saved;
+};

@@ -80,6 +80,8 @@ namespace
 TEST_P(EcoModelInHost, AllowsAtLeastWhatTheEnemyHad)
 {
     const std::string opponentName = GetParam();
+    // The model is measured on what a module that only mines sees of the opponent.
+    NoStrategyEngine noEngine;
     ShellTest::TempWorkDir dir;
     host::HostGame game(*host::shippedMap("Ridgeway"), {{"Kestrimbard", BWAPI::Races::Protoss, 0}, {"Scripted", BWAPI::Races::Protoss, 1}}, 5);
     game.placeStartingUnits();
