@@ -3,6 +3,7 @@
 // in the director's list itself (and, for DefendBase, keeps its enemy value as the engine will).
 #include "DefensePlayTest.h"
 #include "EconomyGame.h"
+#include "ShellTestSupport.h"
 
 #include "combat/CombatSim.h"
 #include "combat/DefendBaseSquad.h"
@@ -43,7 +44,8 @@ namespace
         std::function<void()> step;
     };
 
-    // A Protoss game on the defence map with an enemy that does nothing but what the script says.
+    // A Protoss game on the defence map with an enemy that does nothing but what the script says. No
+    // engine runs, so only the plays a test adds claim our units.
     struct DefenseGame
     {
         DefenseGame() : g(defensePlaysMap(), "passive", Races::Protoss, 7)
@@ -68,6 +70,7 @@ namespace
             return n;
         }
 
+        NoStrategyEngine noEngine;
         EconomyGame g;
         std::function<void()> script;
     };
