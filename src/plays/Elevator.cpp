@@ -163,7 +163,7 @@ void Elevator::updateWaitingUnits()
         }
         // The enemy found the pickup: the elevator is no secret any more.
         if (PlaySupport::isUnderAttack(*unit) && approx(unit->position, pickupPosition) < 200) aborted = true;
-        unit->moveTo(pickupPosition, false);
+        if (!PlaySupport::isBoarding(*unit)) unit->moveTo(pickupPosition, false);
     }
 }
 
@@ -272,7 +272,11 @@ void Elevator::loadAtPickup()
     {
         const int sinceLoad = framesSinceLastCommand(*shuttle, UnitCommandTypes::Load);
         if (sinceLoad >= commandRetryFrames) stepToward(*shuttle, nearest->position);
-        else if (shuttle->getDistance(nearest) < 12) shuttle->load(nearest->gameUnit);
+        else if (shuttle->getDistance(nearest) < 12)
+        {
+            shuttle->load(nearest->gameUnit);
+            nearest->pendingMove.reset(); // its walk to the pickup would call it off the boarding
+        }
         else stepToward(*shuttle, nearest->position);
         return;
     }

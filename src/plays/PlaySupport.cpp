@@ -8,6 +8,7 @@
 #include "units/Players.h"
 
 #include <BWAPI/Game.h>
+#include <BWAPI/Order.h>
 #include <BWAPI/Unit.h>
 
 namespace PlaySupport
@@ -43,6 +44,8 @@ namespace PlaySupport
     BWAPI::TilePosition unitTile(const MyUnitImpl &unit) { return unit.getTilePosition(); }
 
     bool isLoaded(const MyUnitImpl &unit) { return unit.gameUnit && unit.gameUnit->isLoaded(); }
+
+    bool isBoarding(const MyUnitImpl &unit) { return unit.gameUnit && unit.gameUnit->getOrder() == BWAPI::Orders::EnterTransport; }
 
     bool isUnderAttack(const MyUnitImpl &unit)
     {

@@ -26,6 +26,8 @@ namespace PlaySupport
     BWAPI::TilePosition unitTile(const MyUnitImpl &unit);
     // The unit is inside a transport (or bunker).
     bool isLoaded(const MyUnitImpl &unit);
+    // On its way into a transport: a move request now would cancel the boarding.
+    bool isBoarding(const MyUnitImpl &unit);
     // Hit by something on its way, or damaged within the last 48 frames.
     bool isUnderAttack(const MyUnitImpl &unit);
 }

@@ -12,6 +12,7 @@
 #include "units/Units.h"
 
 #include <BWAPI/Unit.h>
+#include <BWAPI/UnitCommand.h>
 
 #include <algorithm>
 #include <limits>
@@ -68,6 +69,12 @@ namespace
                                                       {32, 32}, {16, 48},  {0, 48},   {-16, 48}, {-32, 32}, {-48, 16},
                                                       {-48, 0}, {-48, -16}, {-32, -32}, {-16, -48}};
         return offsets;
+    }
+
+    bool lastCommandIsLoadOf(const MyUnitImpl &shuttle, const MyUnitImpl &rider)
+    {
+        const UnitCommand last = shuttle.gameUnit->getLastCommand();
+        return last.getType() == UnitCommandTypes::Load && last.getTarget() == rider.gameUnit;
     }
 
     void moveIfValid(MyUnitImpl &unit, Position p)
@@ -191,7 +198,8 @@ std::shared_ptr<UnitImpl> ShuttleHarass::bestDropTarget(const MyUnitImpl &shuttl
     for (const auto &tank : enemyTanks())
     {
         if (!tank->exists() || isStasised(*tank)) continue;
-        if (tank->lastHealFrame > currentFrame - 640) continue; // a repaired tank has an SCV beside it
+        // A tank repaired lately has an SCV beside it; -1 is never, also in a game's first 640 frames.
+        if (tank->lastHealFrame >= 0 && tank->lastHealFrame > currentFrame - 640) continue;
         if (!isReachableTank(shuttle, *tank)) continue;
         double d = Geo::edgeToEdgeDistance(shuttle.type, shuttle.position.x, shuttle.position.y, tank->type, tank->position.x,
                                            tank->position.y);
@@ -275,9 +283,15 @@ void ShuttleHarass::updateShuttle(const UnitPtr &shuttle, std::set<UnitPtr> &car
     if (outside != cargo.end())
     {
         const auto &rider = *outside;
-        rider->moveTo(shuttle->position, false);
-        if (shuttle->getDistance(rider) < 101) shuttle->load(rider->gameUnit);
-        else moveShuttleAvoidingAirThreat(*shuttle, rider->position);
+        if (shuttle->getDistance(rider) >= 101)
+        {
+            rider->moveTo(shuttle->position, false);
+            moveShuttleAvoidingAirThreat(*shuttle, rider->position);
+        }
+        else if (PlaySupport::isBoarding(*rider) || !lastCommandIsLoadOf(*shuttle, *rider))
+            shuttle->load(rider->gameUnit); // a move request now would call the rider off its boarding
+        else
+            moveShuttle(*shuttle, rider->position); // the pick-up fell through: clear the command to load afresh
         return;
     }
 

@@ -41,6 +41,8 @@ public:
     // Hands a unit to the play as the director does.
     static void give(const std::shared_ptr<PlayItem> &play, const std::shared_ptr<MyUnitImpl> &unit)
     {
+        if (const auto held = Director::unitToPlay.find(unit); held != Director::unitToPlay.end() && held->second != play)
+            held->second->removeUnit(unit);
         Director::unitToPlay[unit] = play;
         play->addUnit(unit);
     }
