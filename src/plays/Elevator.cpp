@@ -53,6 +53,18 @@ namespace
     }
 
     bool carriesAnything(const MyUnitImpl &shuttle) { return shuttle.gameUnit && !shuttle.gameUnit->getLoadedUnits().empty(); }
+
+    // One more unit delivered, in the game's opponent record; a value from before this game does not count.
+    void countElevatoredUnit()
+    {
+        const char *const key = "elevatoredUnits";
+        int before = 0;
+        if (Opponent::writtenKeys.count(key) && Opponent::gameRecord.is_object())
+            if (const auto found = Opponent::gameRecord.find(key); found != Opponent::gameRecord.end() && found->is_number_integer())
+                before = found->get<int>();
+        Opponent::gameRecord[key] = before + 1;
+        Opponent::writtenKeys.insert(key);
+    }
 }
 
 Elevator::Elevator(bool fromMyMain, UnitType unitType) : PlayItem("Elevator"), fromMyMain(fromMyMain), unitType(unitType) {}
@@ -194,9 +206,7 @@ void Elevator::handOver()
     {
         squad->addUnit(unit);
         ++handedOver;
-        const int before = Opponent::writtenKeys.count("elevatoredUnits") ? Opponent::gameRecord.value("elevatoredUnits", 0) : 0;
-        Opponent::gameRecord["elevatoredUnits"] = before + 1;
-        Opponent::writtenKeys.insert("elevatoredUnits");
+        countElevatoredUnit();
     }
     droppedUnits.clear();
 }
