@@ -146,3 +146,26 @@ TEST_F(ScoutExpos, AnObserverIsOrderedOnlyWithAnObservatoryAndARoboticsFacility)
     Units::myCompletedUnitsByType[UnitTypes::Protoss_Robotics_Facility].clear();
     EXPECT_EQ(observersOrdered(play), 0) << "no Robotics Facility";
 }
+
+TEST_F(ScoutExpos, AnObserverSteersClearOfAntiAirAndBacksAwayWhenCaughtUnderIt)
+{
+    ScoutEnemyExpos play;
+    const auto observer = mine(UnitTypes::Protoss_Observer, Position(900, 900));
+    play.addUnit(observer);
+    second->lastScouted = 1000;
+    first->lastScouted = currentFrame;
+    play.update();
+    ASSERT_EQ(play.targetBase, second);
+    ASSERT_NE(observer->pendingMove, nullptr);
+    const Position step(observer->pendingMove->x, observer->pendingMove->y);
+    EXPECT_LE(step.getApproxDistance(observer->position), 69 + 2) << "one short step along the path";
+    EXPECT_LT(step.getApproxDistance(second->centre), observer->position.getApproxDistance(second->centre));
+
+    // A turret beside it: away from the turret, whatever the target.
+    const auto turret = enemy(UnitTypes::Terran_Missile_Turret, Position(960, 900));
+    observer->pendingMove.reset();
+    play.update();
+    ASSERT_NE(observer->pendingMove, nullptr);
+    const Position away(observer->pendingMove->x, observer->pendingMove->y);
+    EXPECT_GT(away.getApproxDistance(turret->position), observer->position.getApproxDistance(turret->position));
+}

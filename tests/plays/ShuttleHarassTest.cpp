@@ -145,3 +145,19 @@ TEST_F(ShuttleHarassPlay, ZealotsAreAskedForOnlyNearTheArmysFrontWhileATankIsSie
     EXPECT_EQ(zealotsWanted(), 0) << "far from the front";
     General::removeSquad(army->getSquad());
 }
+
+TEST_F(ShuttleHarassPlay, DroppedZealotsFightOnUntilNoTankIsLeft)
+{
+    ShuttleHarass play;
+    const auto zealot = mine(UnitTypes::Protoss_Zealot, Position(1000, 1000));
+    play.addUnit(mine(UnitTypes::Protoss_Shuttle, Position(400, 400)));
+    play.dropTargets[zealot] = nullptr;
+    const auto tank = enemy(UnitTypes::Terran_Siege_Tank_Siege_Mode, Position(1200, 1000));
+    play.update();
+    EXPECT_EQ(play.dropTargets[zealot], tank) << "the nearest tank";
+    EXPECT_TRUE(play.status.removedUnits.empty());
+
+    tank->gameUnit = nullptr;
+    play.update();
+    EXPECT_EQ(play.status.removedUnits, std::vector<std::shared_ptr<MyUnitImpl>>{zealot});
+}
