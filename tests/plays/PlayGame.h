@@ -4,6 +4,7 @@
 // test and the director's unit assignment run alone with the rest of the module.
 #include "EconomyGame.h"
 
+#include "combat/General.h"
 #include "plays/Director.h"
 #include "plays/PlayItem.h"
 #include "units/MyUnitImpl.h"
@@ -23,6 +24,8 @@ public:
     {
         if (!scripted) this->opponent.reset();
         Director::setStrategyEngine(nullptr);
+        for (const auto &play : Director::plays)
+            if (const auto squad = play->getSquad()) General::removeSquad(squad);
         Director::plays.clear();
         Director::unitToPlay.clear();
     }
