@@ -25,7 +25,7 @@ namespace
 
     std::shared_ptr<MyWorkerImpl> asWorker(const std::shared_ptr<MyUnitImpl> &unit)
     {
-        return unit && unit->type.isWorker() ? std::static_pointer_cast<MyWorkerImpl>(unit) : nullptr;
+        return unit && unit->type.isWorker() ? std::dynamic_pointer_cast<MyWorkerImpl>(unit) : nullptr;
     }
 
     // The type's halt distance in pixels (the type data keeps 256ths), plus 16: 69 for an Observer.

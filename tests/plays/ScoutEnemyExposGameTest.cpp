@@ -67,7 +67,7 @@ TEST(ScoutEnemyExposGame, AWorkerThenAnObserverVisitTheEnemysLikelyExpansions)
     EXPECT_TRUE(scouting->scout && scouting->scout->type.isWorker());
 
     // An Observer takes over and the worker goes back to mining.
-    const auto worker = std::static_pointer_cast<MyWorkerImpl>(scouting->scout);
+    const auto worker = std::dynamic_pointer_cast<MyWorkerImpl>(scouting->scout);
     g.game.createUnit(0, UnitTypes::Protoss_Observer, Map::getMyMain()->centre);
     g.run(3);
     ASSERT_NE(scouting->scout, nullptr);

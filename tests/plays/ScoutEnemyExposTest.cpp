@@ -7,6 +7,8 @@
 #include "shell/Geo.h"
 #include "units/MyWorkerImpl.h"
 
+#include <BWAPI/Unit.h>
+
 using namespace BWAPI;
 
 namespace
@@ -26,9 +28,19 @@ namespace
             Map::getPlayerBases(BroodwarPtr->enemy()).groundExpansions = {first, second};
             Map::getPlayerBases(BroodwarPtr->enemy()).islandExpansions.clear();
         }
+        // A Probe's record as the registry makes it, a worker record.
         std::shared_ptr<MyWorkerImpl> worker(Position at)
         {
-            return std::static_pointer_cast<MyWorkerImpl>(mine(UnitTypes::Protoss_Probe, at));
+            host::HostUnit &unit = game->createUnit(0, UnitTypes::Protoss_Probe, at);
+            game->refresh();
+            const Unit view = game->unitView(0, unit);
+            auto record = std::make_shared<MyWorkerImpl>(view);
+            record->initialize();
+            Units::myUnits.push_back(record);
+            Units::unitIdToMyUnit[view->getID()] = record;
+            Units::myCompletedUnitsByType[UnitTypes::Protoss_Probe].insert(record);
+            records.push_back(record);
+            return record;
         }
         int observersOrdered(ScoutEnemyExpos &play)
         {
