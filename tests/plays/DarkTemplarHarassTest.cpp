@@ -2,6 +2,7 @@
 // picks, which base it goes for and what it attacks first.
 #include "PlayHostTest.h"
 
+#include "host/MapBuilder.h"
 #include "plays/DarkTemplarHarass.h"
 
 #include <BWAPI/Unit.h>
@@ -119,4 +120,43 @@ TEST_F(DarkTemplarPlay, AProbeNearbyIsKilledRatherThanACannonThatCompletesFirst)
     play.update();
     EXPECT_FALSE(templar->commandThisFrame);
     EXPECT_EQ(templar->pendingMove, nullptr);
+}
+
+namespace
+{
+    // Two halves joined by one narrow corridor: every way to the enemy passes its choke.
+    class DarkTemplarBehindAChoke : public DarkTemplarPlay
+    {
+    protected:
+        host::MapData makeMap() override
+        {
+            using Side = host::MapBuilder::Side;
+            return host::MapBuilder(64, 64)
+                .name("Corridor")
+                .room(0, 0, 28, 64)
+                .room(36, 0, 28, 64)
+                .corridor({27, 32}, {37, 32}, 2)
+                .startLocation(ourStart)
+                .base(ourStart, Side::Left, Side::Top)
+                .startLocation(enemyStart)
+                .base(enemyStart, Side::Right, Side::Bottom)
+                .build();
+        }
+    };
+}
+
+TEST_F(DarkTemplarBehindAChoke, ABaseBehindANarrowChokeTheEnemyDetectsIsNeverChosen)
+{
+    const auto templar = mine(UnitTypes::Protoss_Dark_Templar, Position(500, 1000));
+    Base *main = enemyMain();
+    main->depot = enemy(UnitTypes::Protoss_Nexus, Position(1700, 300));
+    const Position beyond(1400, 1030);
+    ASSERT_TRUE(DarkTemplarHarass::isSafePath(templar->position, beyond));
+    EXPECT_EQ(DarkTemplarHarass::chooseHarassBase(*templar), main);
+
+    // A turret by the corridor sees its choke.
+    enemy(UnitTypes::Terran_Missile_Turret, Position(32 * 32, 27 * 32));
+    EXPECT_FALSE(DarkTemplarHarass::isSafePath(templar->position, beyond));
+    EXPECT_EQ(DarkTemplarHarass::chooseHarassBase(*templar), nullptr);
+    EXPECT_TRUE(DarkTemplarHarass::isSafePath(templar->position, Position(300, 1500))) << "this side of the choke";
 }

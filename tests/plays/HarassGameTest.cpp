@@ -101,11 +101,11 @@ TEST(HarassGame, ShuttleDropsZealotsOnASiegedTank)
     g.addPlay(harass);
     g.addPlay(army);
 
-    // The army's front stands mid-map; the tank sits sieged short of the enemy base, seen by an Observer.
+    // The army's front stands mid-map; the tank sits sieged in the enemy base, seen by an Observer.
     const Position front(48 * 32, 24 * 32);
     for (int i = 0; i < 3; ++i) g.game.createUnit(0, UnitTypes::Protoss_Dragoon, front + Position(0, 32 * i));
     for (int i = 0; i < 2; ++i) g.game.createUnit(0, UnitTypes::Protoss_Zealot, front + Position(-64, 32 * i));
-    const Position tankAt(70 * 32, 30 * 32);
+    const Position tankAt = enemyNexusCentre + Position(-160, 160);
     host::HostUnit &tank = g.game.createUnit(1, UnitTypes::Terran_Siege_Tank_Siege_Mode, tankAt);
     const auto observer = g.spawn(UnitTypes::Protoss_Observer, tankAt + Position(0, -96));
     ASSERT_NE(observer, nullptr);
