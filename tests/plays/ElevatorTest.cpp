@@ -7,6 +7,9 @@
 #include "plays/Elevator.h"
 #include "strategy/Opponent.h"
 
+#include <BWAPI/Unit.h>
+#include <BWAPI/UnitCommand.h>
+
 using namespace BWAPI;
 
 namespace
@@ -213,4 +216,23 @@ TEST_F(ElevatorPlay, DisbandingGivesBackTheShuttleAndEveryUnitNotInTheSquad)
     EXPECT_EQ(released, (std::set<std::shared_ptr<MyUnitImpl>>{shuttle, waiting, loaded, dropped}));
     EXPECT_EQ(moved, std::set<std::shared_ptr<MyUnitImpl>>{fighting});
     EXPECT_FALSE(General::squads.count(play->squad));
+}
+
+TEST_F(ElevatorPlay, AShuttleWhoseLoadCameToNothingTriesAgainAfterTwelveFrames)
+{
+    const auto play = routed(true);
+    const auto shuttle = mine(UnitTypes::Protoss_Shuttle, pickup);
+    const auto dragoon = mine(UnitTypes::Protoss_Dragoon, pickup + Position(50, 0));
+    play->addUnit(shuttle);
+    play->addUnit(dragoon);
+    // The Dragoon is called off at once: the pick-up lapses and the Shuttle's last command stays Load.
+    shuttle->load(dragoon->gameUnit);
+    dragoon->gameUnit->issueCommand(UnitCommand::stop(dragoon->gameUnit));
+    advance(14);
+    ASSERT_FALSE(dragoon->gameUnit->isLoaded());
+    ASSERT_EQ(shuttle->gameUnit->getLastCommand().getType(), UnitCommandTypes::Load);
+    shuttle->commandThisFrame = false;
+    dragoon->commandThisFrame = false;
+    play->update();
+    EXPECT_NE(shuttle->pendingMove, nullptr) << "a step that clears the stale Load";
 }
