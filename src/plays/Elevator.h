@@ -1,0 +1,11 @@
+#pragma once
+
+// Minimal form of the elevator drop as the engines' play management sees it: only its place in the
+// plays (island expansions go right after it). The play itself comes with its own change.
+#include "plays/PlayItem.h"
+
+class Elevator : public PlayItem
+{
+public:
+    Elevator() : PlayItem("Elevator") {}
+};
