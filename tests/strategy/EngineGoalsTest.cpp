@@ -1,6 +1,6 @@
 // The engines' labelled goal operations, each checked against goal maps computed by hand.
 #include "GoalMapText.h"
-#include "SquadTestSupport.h"
+#include "PlayManagementSupport.h"
 
 #include "economy/Builder.h"
 #include "map/Base.h"
@@ -24,7 +24,7 @@ namespace
     const UpgradeOrTechType singularityCharge{UpgradeTypes::Singularity_Charge, TechTypes::None};
     const UpgradeOrTechType carrierCapacity{UpgradeTypes::Carrier_Capacity, TechTypes::None};
 
-    class EngineGoals : public SquadHostTest
+    class EngineGoals : public PlayManagementTest
     {
     protected:
         void own(UnitType type, int completed, int incomplete = 0)
@@ -38,18 +38,6 @@ namespace
             }
         }
         host::PlayerState &us() { return game->player(0); }
-        std::shared_ptr<MyWorkerImpl> probe(Position at)
-        {
-            host::HostUnit &unit = game->createUnit(0, UnitTypes::Protoss_Probe, at);
-            game->refresh();
-            auto worker = std::make_shared<MyWorkerImpl>(game->unitView(0, unit));
-            worker->initialize();
-            Units::myUnits.push_back(worker);
-            Units::myCompletedUnitsByType[UnitTypes::Protoss_Probe].insert(worker);
-            records.push_back(worker);
-            return worker;
-        }
-
         PrioritizedProductionGoals goals;
     };
 }

@@ -12,6 +12,7 @@
 #include "map/PlayerBases.h"
 #include "plays/PlayItem.h"
 #include "shell/FrameCounter.h"
+#include "units/MyWorkerImpl.h"
 #include "units/Units.h"
 
 #include <BWAPI/Game.h>
@@ -84,6 +85,20 @@ protected:
         squad.vanguardCluster->vanguard = *squad.vanguardCluster->units.begin();
         squad.vanguardCluster->activity = activity;
         squad.vanguardCluster->lastActivityChange = since;
+    }
+
+    // A Probe of ours with no job yet, which the economy may hand out.
+    std::shared_ptr<MyWorkerImpl> probe(BWAPI::Position at)
+    {
+        host::HostUnit &unit = game->createUnit(0, BWAPI::UnitTypes::Protoss_Probe, at);
+        game->refresh();
+        auto worker = std::make_shared<MyWorkerImpl>(game->unitView(0, unit));
+        worker->initialize();
+        Units::myUnits.push_back(worker);
+        Units::unitIdToMyUnit[worker->id] = worker;
+        Units::myCompletedUnitsByType[BWAPI::UnitTypes::Protoss_Probe].insert(worker);
+        records.push_back(worker);
+        return worker;
     }
 
     template <class T> T *find(const std::vector<std::shared_ptr<PlayItem>> &plays)
