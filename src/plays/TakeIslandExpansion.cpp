@@ -119,7 +119,13 @@ void TakeIslandExpansion::update()
             deliverByShuttle(base->centre);
             return;
         }
-        if (builder->getDistanceToPosition(base->centre.x, base->centre.y) > 128) return;
+        if (builder->getDistanceToPosition(base->centre.x, base->centre.y) > 128)
+        {
+            // A load that was cut short is asked for again, or the builder would wait for ever.
+            builder->moveTo(shuttle->position);
+            shuttle->load(builder->gameUnit);
+            return;
+        }
 
         if (transferState == 2) status.removedUnits.push_back(shuttle);
         for (const Unit neutral : base->depotSpotBlockers)

@@ -12,6 +12,7 @@
 #include "strategy/EnemyValue.h"
 #include "units/PlayerGrids.h"
 #include "units/Players.h"
+#include "units/ResourceImpl.h"
 
 using namespace BWAPI;
 
@@ -202,4 +203,45 @@ TEST_F(TakeExpansionPlay, AnIslandPlayAsksForAShuttleAndLoadsItsBuilder)
     EXPECT_TRUE(play.status.complete);
     play.disband([](const auto &) {}, [](const auto &) {});
     EXPECT_EQ(Workers::jobOf(worker), WorkerJob::None);
+}
+
+TEST_F(TakeExpansionPlay, EndingOnAFinishedNexusLeavesTheBasesRefineryBeingBuilt)
+{
+    ASSERT_FALSE(site->geysers.empty());
+    const TilePosition geyser = site->geysers.front()->tile;
+    const auto worker = probe(Position(1500, 400));
+
+    // Given up before the Nexus stands: the refinery asked for there goes too.
+    TakeExpansion cancelled(site, 0);
+    Builder::build(UnitTypes::Protoss_Assimilator, geyser.x, geyser.y, worker, 0);
+    ASSERT_EQ(Builder::pendingBuildings.size(), 1u);
+    cancelled.disband([](const auto &) {}, [](const auto &) {});
+    EXPECT_TRUE(Builder::pendingBuildings.empty());
+
+    // Done: the Nexus is finished and the producer's refinery there is the economy's.
+    TakeExpansion done(site, 0);
+    mine(UnitTypes::Protoss_Nexus, site->centre);
+    ASSERT_TRUE(Units::myBuildingAt(site->depotTile.x, site->depotTile.y));
+    frame(done);
+    EXPECT_TRUE(done.status.complete);
+    Builder::build(UnitTypes::Protoss_Assimilator, geyser.x, geyser.y, worker, 0);
+    ASSERT_EQ(Builder::pendingBuildings.size(), 1u);
+    done.disband([](const auto &) {}, [](const auto &) {});
+    EXPECT_EQ(Builder::pendingBuildings.size(), 1u);
+}
+
+TEST_F(TakeExpansionPlay, AnIslandBuilderWithItsNexusQueuedStaysWithTheBuilder)
+{
+    TakeIslandExpansion play(site, true, false);
+    const auto worker = probe(site->centre + Position(-100, 60));
+    const auto shuttle = mine(UnitTypes::Protoss_Shuttle, site->centre + Position(-100, 40));
+    play.addUnit(shuttle);
+    frame(play);  // takes the worker next to it as its builder; it stands at the base already
+    frame(play);
+    ASSERT_NE(pendingNexus(), nullptr);
+    ASSERT_EQ(pendingNexus()->builder, worker);
+    std::vector<std::shared_ptr<MyUnitImpl>> released;
+    play.disband([&](const auto &unit) { released.push_back(unit); }, [](const auto &) {});
+    EXPECT_EQ(Workers::jobOf(worker), WorkerJob::Reserved);
+    EXPECT_EQ(released, std::vector<std::shared_ptr<MyUnitImpl>>{shuttle});
 }
