@@ -168,8 +168,8 @@ bool StrategyEngine::islandExpansionGoals(Plays &plays, PrioritizedProductionGoa
     const int wanted = 10 - Units::countAll(UnitTypes::Protoss_Carrier);
     const int airWeapons = self->getUpgradeLevel(UpgradeTypes::Protoss_Air_Weapons);
     if (airWeapons < 3)
-        goals[60].emplace_back(std::in_place_type<UpgradeProductionGoal>, "SE-islandexpo",
-                               UpgradeOrTechType{UpgradeTypes::Protoss_Air_Weapons, TechTypes::None}, airWeapons + 1, 1, 0);
+        goals[60].emplace_back(UpgradeProductionGoal{"SE-islandexpo", {UpgradeTypes::Protoss_Air_Weapons, TechTypes::None},
+                                                     airWeapons + 1, 1, 0});
     if (wanted > 0)
     {
         addUnitGoal(goals, 60, "SE-islandexpo", UnitTypes::Protoss_Carrier, wanted, 4);

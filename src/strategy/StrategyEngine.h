@@ -13,7 +13,6 @@
 #include <vector>
 
 class Base;
-class MainArmyPlay;
 class AttackEnemyBase;
 
 // The game plan of one matchup: recognizes the enemy's strategy, keeps ours, adds, replaces and ends
@@ -47,7 +46,7 @@ public:
     // The first main army play, or the end; engines insert there to come directly before it.
     static Plays::iterator findMainArmyPlay(Plays &plays);
     // Sets the transition of the main army play to a new T unless it already is exactly a T.
-    template <class T, class... Args> static void setMainArmyPlay(MainArmyPlay &mainArmyPlay, Args &&...args);
+    template <class T, class... Args> static void setMainArmyPlay(PlayItem &mainArmyPlay, Args &&...args);
     // Sets the play's transition, dropping a target set earlier that never took over.
     static void setTransition(PlayItem &play, std::shared_ptr<PlayItem> target);
     // The base the current attack keeps, or null.
@@ -88,7 +87,7 @@ public:
     static void updateScoutExpansionsPlay(Plays &plays, int fromFrame);
 };
 
-template <class T, class... Args> void StrategyEngine::setMainArmyPlay(MainArmyPlay &mainArmyPlay, Args &&...args)
+template <class T, class... Args> void StrategyEngine::setMainArmyPlay(PlayItem &mainArmyPlay, Args &&...args)
 {
     // The exact type: a play of a subclass of T is a different play.
     if (typeid(mainArmyPlay) == typeid(T)) return;

@@ -24,7 +24,7 @@ namespace
 
     ProductionGoal upgradeGoalOf(UpgradeOrTechType u, int count = 1, int limit = 1)
     {
-        return ProductionGoal(std::in_place_type<UpgradeProductionGoal>, "SE", u, count, limit, 0);
+        return UpgradeProductionGoal{"SE", u, count, limit, 0};
     }
 
     ProductionGoal unitGoalLike(const UnitProductionGoal &g, int count)

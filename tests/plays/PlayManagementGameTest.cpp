@@ -26,6 +26,8 @@ using namespace BWAPI;
 
 namespace
 {
+    template <class T> bool isExactly(const PlayItem *play) { return play && typeid(*play) == typeid(T); }
+
     // Opens with the main defence; each frame it tells the main army play management to defend or
     // attack, and, once asked, takes the best ground expansion.
     class ScenarioEngine : public StrategyEngine
@@ -115,7 +117,7 @@ TEST_F(PlayManagementGame, TheMainArmyDefendsThenAttacksTheEnemyMainThenComesBac
     addUnits(UnitTypes::Protoss_Zealot, 6, home + Position(140, -60));
     g->run(48);
     ASSERT_NE(mainArmy(), nullptr);
-    ASSERT_EQ(typeid(*mainArmy()), typeid(DefendMyMain));
+    ASSERT_TRUE(isExactly<DefendMyMain>(mainArmy()));
     EXPECT_EQ(armyUnits(), 6);
     Base *enemyMain = Map::getPlayerBases(BroodwarPtr->enemy()).currentMain;
     ASSERT_NE(enemyMain, nullptr) << "the enemy's depot is in sight";
@@ -124,7 +126,7 @@ TEST_F(PlayManagementGame, TheMainArmyDefendsThenAttacksTheEnemyMainThenComesBac
     const auto defenceSquad = mainArmy()->getSquad();
     engine->defensive = false;
     g->run(1);
-    ASSERT_EQ(typeid(*mainArmy()), typeid(AttackEnemyBase));
+    ASSERT_TRUE(isExactly<AttackEnemyBase>(mainArmy()));
     EXPECT_EQ(static_cast<AttackEnemyBase *>(mainArmy())->base, enemyMain);
     EXPECT_EQ(armyUnits(), 6);
     EXPECT_FALSE(General::squads.count(defenceSquad));
@@ -135,7 +137,7 @@ TEST_F(PlayManagementGame, TheMainArmyDefendsThenAttacksTheEnemyMainThenComesBac
     // Defend again, half way there: the army goes back to the main's defence and walks home.
     engine->defensive = true;
     g->run(1);
-    ASSERT_EQ(typeid(*mainArmy()), typeid(DefendMyMain));
+    ASSERT_TRUE(isExactly<DefendMyMain>(mainArmy()));
     EXPECT_EQ(armyUnits(), int(Units::myCompletedUnitsByType[UnitTypes::Protoss_Zealot].size()));
     EXPECT_GT(armyUnits(), 0);
     EXPECT_GT(g->runUntil([&] { return closest(UnitTypes::Protoss_Zealot, home) < 640; }, 3000), 0) << "back home";

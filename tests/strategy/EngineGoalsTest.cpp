@@ -117,7 +117,7 @@ TEST_F(EngineGoals, AnUpgradeGoesRightAfterTheNthUnitOfItsType)
          {"10 SE-antirush Protoss_Zealot -1/2", "90 SE Protoss_Dragoon 3/2"}},
         {"already asked for", 0, 1,
          [&](auto &g) {
-             g[30].emplace_back(std::in_place_type<UpgradeProductionGoal>, "X", singularityCharge, 1, 1, 0);
+             g[30].emplace_back(UpgradeProductionGoal{"X", singularityCharge, 1, 1, 0});
              addUnitGoal(g, 40, "SE", dragoon, 3, 2);
          },
          {"30 X Singularity_Charge 1/1", "40 SE Protoss_Dragoon 3/2"}},

@@ -151,7 +151,7 @@ TEST_F(ExpansionManagement, AnIslandPlayStopsTheSearchUnlessALongBlockHoldsIt)
     island->base->depotSpotBlockers = {game->unitView(0, neutral)};
     StrategyEngine::updateExpansionPlays(plays);
     ASSERT_EQ(plays.size(), 3u);
-    EXPECT_EQ(typeid(*plays.front()), typeid(TakeExpansion));
+    EXPECT_TRUE(isExactly<TakeExpansion>(plays.front().get()));
     island->base->depotSpotBlockers.clear();
 }
 

@@ -51,7 +51,7 @@ TEST_F(MainArmyManagement, DefendingKeepsADefensivePlayAndReplacesAnAttackByTheM
     StrategyEngine::updateMainArmyPlay(plays, true);
     EXPECT_TRUE(side->status.complete);
     ASSERT_TRUE(attack->status.transitionTo);
-    EXPECT_EQ(typeid(*attack->status.transitionTo), typeid(DefendMyMain));
+    EXPECT_TRUE(isExactly<DefendMyMain>(attack->status.transitionTo.get()));
 }
 
 TEST_F(MainArmyManagement, AttackingTakesTheEnemyMainAndHuntsWhenNoBaseIsKnown)
@@ -69,7 +69,7 @@ TEST_F(MainArmyManagement, AttackingTakesTheEnemyMainAndHuntsWhenNoBaseIsKnown)
     plays = {std::make_shared<AttackEnemyBase>(enemyMain)};
     StrategyEngine::updateMainArmyPlay(plays, false);
     ASSERT_TRUE(plays[0]->status.transitionTo);
-    EXPECT_EQ(typeid(*plays[0]->status.transitionTo), typeid(MopUp));
+    EXPECT_TRUE(isExactly<MopUp>(plays[0]->status.transitionTo.get()));
 }
 
 TEST_F(MainArmyManagement, AYoungWeakExpansionGetsItsOwnAttackUntilItIsSettled)
@@ -168,7 +168,7 @@ TEST_F(MainArmyManagement, AReplacedTransitionTargetLeavesNoSquadBehind)
     Map::getPlayerBases(BroodwarPtr->enemy()).currentMain = nullptr;
     StrategyEngine::updateMainArmyPlay(plays, false);
     ASSERT_TRUE(army->status.transitionTo);
-    EXPECT_EQ(typeid(*army->status.transitionTo), typeid(MopUp));
+    EXPECT_TRUE(isExactly<MopUp>(army->status.transitionTo.get()));
     EXPECT_FALSE(General::squads.count(firstSquad));
     EXPECT_TRUE(General::squads.count(army->status.transitionTo->getSquad()));
 }

@@ -18,8 +18,12 @@
 #include <BWAPI/Game.h>
 
 #include <algorithm>
+#include <typeinfo>
 #include <memory>
 #include <vector>
+
+// The play is exactly a T, not a subclass of it.
+template <class T> bool isExactly(const PlayItem *play) { return play && typeid(*play) == typeid(T); }
 
 class PlayManagementTest : public SquadHostTest
 {
