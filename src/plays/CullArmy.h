@@ -7,7 +7,7 @@
 class CullArmy : public PlayItem
 {
 public:
-    CullArmy() : PlayItem("CullArmy") {}
+    explicit CullArmy(int supplyToCull) : PlayItem("CullArmy"), supplyToCull(supplyToCull) {}
 
-    int supplyToCull = 0;  // half-supply units
+    int supplyToCull;  // half-supply units
 };

@@ -189,10 +189,7 @@ void StrategyEngine::setCullArmy(Plays &plays, int supplyToCull)
             cull->supplyToCull = supplyToCull;
             return;
         }
-    if (supplyToCull < 1) return;
-    auto cull = std::make_shared<CullArmy>();
-    cull->supplyToCull = supplyToCull;
-    plays.insert(plays.begin(), cull);
+    if (supplyToCull >= 1) plays.insert(plays.begin(), std::make_shared<CullArmy>(supplyToCull));
 }
 
 void StrategyEngine::reserveMineralsWhenMinedOut(MineralReservations &reservations)

@@ -199,7 +199,7 @@ TEST_F(ExpansionManagement, IslandExpansionsGoRightAfterTheElevator)
     StrategyEngine::takeIslandExpansion(plays);
     EXPECT_EQ(plays.size(), 2u);
 
-    plays = {std::make_shared<MopUp>(), std::make_shared<Elevator>(), std::make_shared<MopUp>()};
+    plays = {std::make_shared<MopUp>(), std::make_shared<Elevator>(true, UnitTypes::Protoss_Zealot), std::make_shared<MopUp>()};
     StrategyEngine::insertTakeIslandExpansion(plays, candidate, true, false);
     EXPECT_EQ(labels(plays), (std::vector<std::string>{"MopUp", "Elevator", "Take expansion @ (52,8)", "MopUp"}));
 }
