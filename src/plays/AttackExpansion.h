@@ -24,7 +24,8 @@ public:
     void addPrioritizedProductionGoals(PrioritizedProductionGoals &goals) override;
 
     Base *const base;
-    const int value;
+    // The enemy's strength at the base, which the engine refreshes every frame.
+    int value;
     std::shared_ptr<AttackBaseSquad> squad;
 };
 
