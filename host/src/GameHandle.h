@@ -56,7 +56,7 @@ namespace host
                 return unsigned(tileX) < visible_.width && unsigned(tileY) < visible_.height &&
                        visible_.tiles[std::size_t(tileY) * visible_.width + unsigned(tileX)] != 0;
             }
-            return game_ ? game_->isVisible(viewer_, tileX, tileY) : target_->isVisible(tileX, tileY);
+            return isVisibleAsked(tileX, tileY);
         }
         bool isExplored(int tileX, int tileY) const override
         {
@@ -78,6 +78,12 @@ namespace host
         std::vector<BWAPI::Position> getNukeDots() const override { return target_->getNukeDots(); }
 
     private:
+        // Kept out of line, so that the direct read above needs no stack frame.
+        [[gnu::noinline]] bool isVisibleAsked(int tileX, int tileY) const
+        {
+            return game_ ? game_->isVisible(viewer_, tileX, tileY) : target_->isVisible(tileX, tileY);
+        }
+
         BWAPI::Game *idle_;
         BWAPI::Game *target_;
         const HostGame *game_ = nullptr;

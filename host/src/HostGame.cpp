@@ -537,7 +537,8 @@ namespace host
         if (unit.presentAtStart || facts.building)
         {
             // Any visible tile of the footprint will do; the footprint is clipped to the map once.
-            const TilePosition t = unit.tilePosition();
+            // (the footprint's top-left tile as tilePosition() finds it)
+            const TilePosition t(std::abs(unit.position.x - facts.tileWidth * 16) / 32, std::abs(unit.position.y - facts.tileHeight * 16) / 32);
             const int right = std::min(map_.width, t.x + std::max(1, int(facts.tileWidth)));
             const int bottom = std::min(map_.height, t.y + std::max(1, int(facts.tileHeight)));
             ensureVision();

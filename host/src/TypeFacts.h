@@ -15,19 +15,28 @@ namespace host
         bool building = false;
     };
 
-    inline const TypeFacts &typeFacts(BWAPI::UnitType type)
+    namespace detail
     {
-        constexpr int count = BWAPI::UnitTypes::Enum::MAX;
-        static const std::array<TypeFacts, count + 1> table = [] {
-            std::array<TypeFacts, count + 1> all{}; // the last entry stands for ids outside the table
-            for (int id = 0; id < count; ++id)
+        constexpr int typeFactCount = BWAPI::UnitTypes::Enum::MAX;
+
+        inline std::array<TypeFacts, typeFactCount + 1> makeTypeFacts()
+        {
+            std::array<TypeFacts, typeFactCount + 1> all{}; // the last entry stands for ids outside the table
+            for (int id = 0; id < typeFactCount; ++id)
             {
                 const BWAPI::UnitType t(id);
                 all[std::size_t(id)] = {std::uint8_t(t.tileWidth()), std::uint8_t(t.tileHeight()), t.isBuilding()};
             }
             return all;
-        }();
-        const int id = type.getID();
-        return table[std::size_t(id >= 0 && id < count ? id : count)];
+        }
+
+        // Filled before main, so that reads need no check of whether it is ready.
+        inline const std::array<TypeFacts, typeFactCount + 1> typeFactTable = makeTypeFacts();
+    }
+
+    inline const TypeFacts &typeFacts(BWAPI::UnitType type)
+    {
+        const unsigned id = unsigned(type.getID());
+        return detail::typeFactTable[id < unsigned(detail::typeFactCount) ? id : unsigned(detail::typeFactCount)];
     }
 }
