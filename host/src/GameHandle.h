@@ -20,6 +20,7 @@ namespace host
             game_ = target ? game : nullptr;
             viewer_ = viewer;
             visible_ = game_ ? game_->visibleTiles(viewer) : HostGame::VisibleTiles{};
+            if (!visible_.tiles) visible_.stale = &noTiles_; // one test then covers both cases
         }
         void detach() { attach(nullptr); }
 
@@ -51,7 +52,7 @@ namespace host
         // Modules ask this of half the map every frame: read the tiles straight while they are current.
         bool isVisible(int tileX, int tileY) const override
         {
-            if (visible_.tiles && !*visible_.stale)
+            if (!*visible_.stale)
             {
                 return unsigned(tileX) < visible_.width && unsigned(tileY) < visible_.height &&
                        visible_.tiles[std::size_t(tileY) * visible_.width + unsigned(tileX)] != 0;
@@ -88,6 +89,7 @@ namespace host
         BWAPI::Game *target_;
         const HostGame *game_ = nullptr;
         int viewer_ = 0;
-        HostGame::VisibleTiles visible_;
+        HostGame::VisibleTiles visible_{nullptr, &noTiles_};
+        static constexpr bool noTiles_ = true;
     };
 }

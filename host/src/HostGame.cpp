@@ -526,7 +526,7 @@ namespace host
 
     bool HostGame::canAccess(int viewer, const HostUnit &unit) const
     {
-        if (!unit.alive || viewer < 0 || viewer >= playerCount()) return false;
+        if (!unit.alive || unsigned(viewer) >= unsigned(viewerCount_)) return false;
         if (unit.owner == viewer) return true;
         if (unit.isLoaded()) return false;
         if (unit.burrowed && !unit.detected) return false;
