@@ -524,10 +524,8 @@ namespace host
         return true;
     }
 
-    bool HostGame::canAccess(int viewer, const HostUnit &unit) const
+    bool HostGame::canAccessOthers(int viewer, const HostUnit &unit) const
     {
-        if (!unit.alive || unsigned(viewer) >= unsigned(viewerCount_)) return false;
-        if (unit.owner == viewer) return true;
         if (unit.isLoaded()) return false;
         if (unit.burrowed && !unit.detected) return false;
         // As in the game, the whole map's neutral units are readable on the first frame, so a

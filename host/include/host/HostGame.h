@@ -190,7 +190,13 @@ namespace host
         bool hasPower(int player, int x, int y, BWAPI::UnitType type) const;
         bool isBuildable(int tileX, int tileY, bool includeBuildings) const;
         // Whether `viewer` can see the unit at all (own units always; loaded or undetected burrowed ones never).
-        bool canAccess(int viewer, const HostUnit &unit) const;
+        bool canAccess(int viewer, const HostUnit &unit) const
+        {
+            // Asked of every unit for every viewer every frame: the common answers inline.
+            if (!unit.alive || unsigned(viewer) >= unsigned(viewerCount_)) return false;
+            if (unit.owner == viewer) return true;
+            return canAccessOthers(viewer, unit);
+        }
         // As in the game, a unit destroyed this frame keeps its last data (type, owner, position, ...)
         // readable for the viewers its destroy event reached, while it no longer exists.
         bool canReadData(int viewer, const HostUnit &unit) const;
@@ -244,6 +250,7 @@ namespace host
         mutable std::vector<std::uint8_t> visible_;
         int viewerCount_ = 0;
         void updateVisible(int player, std::size_t tile) const;
+        bool canAccessOthers(int viewer, const HostUnit &unit) const; // canAccess of another player's unit
         mutable bool visionDirty_ = true;
         mutable std::vector<BWAPI::Error> lastErrors_;
         std::vector<BWAPI::Position> nukeDots_;
