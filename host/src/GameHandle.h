@@ -19,6 +19,8 @@ namespace host
             target_ = target ? target : idle_;
             game_ = target ? game : nullptr;
             viewer_ = viewer;
+            visible_ = game_ ? game_->visibleTiles(viewer) : HostGame::VisibleTiles{};
+            if (!visible_.tiles) visible_.stale = &noTiles_; // one test then covers both cases
         }
         void detach() { attach(nullptr); }
 
@@ -47,9 +49,15 @@ namespace host
         bool isWalkable(int walkX, int walkY) const override { return target_->isWalkable(walkX, walkY); }
         bool isBuildable(int tileX, int tileY, bool includeBuildings) const override { return target_->isBuildable(tileX, tileY, includeBuildings); }
         int getGroundHeight(int tileX, int tileY) const override { return target_->getGroundHeight(tileX, tileY); }
+        // Modules ask this of half the map every frame: read the tiles straight while they are current.
         bool isVisible(int tileX, int tileY) const override
         {
-            return game_ ? game_->isVisible(viewer_, tileX, tileY) : target_->isVisible(tileX, tileY);
+            if (!*visible_.stale)
+            {
+                return unsigned(tileX) < visible_.width && unsigned(tileY) < visible_.height &&
+                       visible_.tiles[std::size_t(tileY) * visible_.width + unsigned(tileX)] != 0;
+            }
+            return isVisibleAsked(tileX, tileY);
         }
         bool isExplored(int tileX, int tileY) const override
         {
@@ -71,9 +79,17 @@ namespace host
         std::vector<BWAPI::Position> getNukeDots() const override { return target_->getNukeDots(); }
 
     private:
+        // Kept out of line, so that the direct read above needs no stack frame.
+        [[gnu::noinline]] bool isVisibleAsked(int tileX, int tileY) const
+        {
+            return game_ ? game_->isVisible(viewer_, tileX, tileY) : target_->isVisible(tileX, tileY);
+        }
+
         BWAPI::Game *idle_;
         BWAPI::Game *target_;
         const HostGame *game_ = nullptr;
         int viewer_ = 0;
+        HostGame::VisibleTiles visible_{nullptr, &noTiles_};
+        static constexpr bool noTiles_ = true;
     };
 }

@@ -1,6 +1,7 @@
 #include "host/HostGame.h"
 
 #include "CommandRules.h"
+#include "TypeFacts.h"
 #include "Views.h"
 
 #include <algorithm>
@@ -14,8 +15,9 @@ namespace host
     TilePosition HostUnit::tilePosition() const
     {
         // The top-left tile of the unit's footprint, as for a building's placement.
-        const int left = std::abs(position.x - type.tileWidth() * 16);
-        const int top = std::abs(position.y - type.tileHeight() * 16);
+        const TypeFacts &facts = typeFacts(type);
+        const int left = std::abs(position.x - facts.tileWidth * 16);
+        const int top = std::abs(position.y - facts.tileHeight * 16);
         return TilePosition(left / 32, top / 32);
     }
 
@@ -97,6 +99,8 @@ namespace host
         revealed_.assign(std::size_t(viewers), std::vector<std::uint8_t>(std::size_t(map_.width) * map_.height, 0));
         sightCounts_.assign(std::size_t(viewers), std::vector<std::uint16_t>(std::size_t(map_.width) * map_.height, 0));
         explored_ = revealed_;
+        viewerCount_ = viewers;
+        visible_.assign(std::size_t(viewers) * std::size_t(map_.width) * std::size_t(map_.height), 0);
         lastErrors_.assign(std::size_t(viewers), Errors::None);
         creep_.assign(std::size_t(map_.width) * map_.height, 0);
 
@@ -334,6 +338,7 @@ namespace host
         {
             revealed_.at(std::size_t(player))[std::size_t(tile.y) * map_.width + tile.x] = 1;
             explored_.at(std::size_t(player))[std::size_t(tile.y) * map_.width + tile.x] = 1;
+            updateVisible(player, std::size_t(tile.y) * map_.width + tile.x);
         }
         visionDirty_ = true;
     }
@@ -342,12 +347,14 @@ namespace host
     {
         std::fill(revealed_.at(std::size_t(player)).begin(), revealed_.at(std::size_t(player)).end(), 1);
         std::fill(explored_.at(std::size_t(player)).begin(), explored_.at(std::size_t(player)).end(), 1);
+        for (std::size_t i = 0; i < revealed_[std::size_t(player)].size(); ++i) updateVisible(player, i);
         visionDirty_ = true;
     }
 
     void HostGame::unrevealAll(int player)
     {
         std::fill(revealed_.at(std::size_t(player)).begin(), revealed_.at(std::size_t(player)).end(), 0);
+        for (std::size_t i = 0; i < revealed_[std::size_t(player)].size(); ++i) updateVisible(player, i);
         visionDirty_ = true;
     }
 
@@ -415,6 +422,12 @@ namespace host
 
     // ---- vision and map state
 
+    void HostGame::updateVisible(int player, std::size_t tile) const
+    {
+        const std::size_t tiles = std::size_t(map_.width) * std::size_t(map_.height);
+        visible_[std::size_t(player) * tiles + tile] = sightCounts_[std::size_t(player)][tile] != 0 || revealed_[std::size_t(player)][tile] != 0;
+    }
+
     void HostGame::applySight(const SightStamp &stamp, int delta) const
     {
         const int w = map_.width;
@@ -434,6 +447,7 @@ namespace host
                 const std::size_t i = std::size_t(ty) * w + tx;
                 counts[i] = std::uint16_t(counts[i] + delta);
                 if (delta > 0) seen[i] = 1;
+                if (counts[i] == (delta > 0 ? 1 : 0)) updateVisible(stamp.owner, i);
             }
         }
     }
@@ -510,23 +524,28 @@ namespace host
         return true;
     }
 
-    bool HostGame::canAccess(int viewer, const HostUnit &unit) const
+    bool HostGame::canAccessOthers(int viewer, const HostUnit &unit) const
     {
-        if (!unit.alive || viewer < 0 || viewer >= playerCount()) return false;
-        if (unit.owner == viewer) return true;
         if (unit.isLoaded()) return false;
         if (unit.burrowed && !unit.detected) return false;
         // As in the game, the whole map's neutral units are readable on the first frame, so a
         // module can file every resource at start-up.
         if (frame_ == 0 && unit.owner == neutralPlayer()) return true;
-        if (unit.type.isBuilding() || unit.presentAtStart)
+        const TypeFacts &facts = typeFacts(unit.type);
+        if (unit.presentAtStart || facts.building)
         {
-            const TilePosition t = unit.tilePosition();
-            for (int y = t.y; y < t.y + std::max(1, unit.type.tileHeight()); ++y)
+            // Any visible tile of the footprint will do; the footprint is clipped to the map once.
+            // (the footprint's top-left tile as tilePosition() finds it)
+            const TilePosition t(std::abs(unit.position.x - facts.tileWidth * 16) / 32, std::abs(unit.position.y - facts.tileHeight * 16) / 32);
+            const int right = std::min(map_.width, t.x + std::max(1, int(facts.tileWidth)));
+            const int bottom = std::min(map_.height, t.y + std::max(1, int(facts.tileHeight)));
+            ensureVision();
+            const std::uint8_t *seen = &visible_[std::size_t(viewer) * std::size_t(map_.width) * std::size_t(map_.height)];
+            for (int y = t.y; y < bottom; ++y)
             {
-                for (int x = t.x; x < t.x + std::max(1, unit.type.tileWidth()); ++x)
+                for (int x = t.x; x < right; ++x)
                 {
-                    if (isVisible(viewer, x, y)) return true;
+                    if (seen[std::size_t(y) * std::size_t(map_.width) + std::size_t(x)]) return true;
                 }
             }
             return false;

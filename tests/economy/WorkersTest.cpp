@@ -289,7 +289,7 @@ TEST(WorkersInGame, ReservedTilesMoveWalkingWorkersButNotMiningOnes)
             for (const auto &w : g.workers())
             {
                 const Order o = g.hostOf(w).order;
-                if (o == Orders::MoveToMinerals) walker = w;
+                if (o == Orders::MoveToMinerals && g.hostOf(w).moving) walker = w; // walking, not standing at its field
                 if (o == Orders::MiningMinerals) miner = w;
             }
             return walker && miner;
@@ -297,10 +297,12 @@ TEST(WorkersInGame, ReservedTilesMoveWalkingWorkersButNotMiningOnes)
         400);
     ASSERT_TRUE(walker && miner);
     const int width = BroodwarPtr->mapWidth();
+    // The tiles around each worker too: the walker may cross into the next tile in the frame.
     for (const auto &w : {walker, miner})
     {
         const TilePosition t = w->getTilePosition();
-        TileZones::counters[0][std::size_t(t.x + t.y * width)] = 1;
+        for (int y = std::max(0, t.y - 1); y <= std::min(BroodwarPtr->mapHeight() - 1, t.y + 1); ++y)
+            for (int x = std::max(0, t.x - 1); x <= std::min(width - 1, t.x + 1); ++x) TileZones::counters[0][std::size_t(x + y * width)] = 1;
     }
     g.game.clearCommands();
     g.run(1);

@@ -27,13 +27,13 @@ namespace
     const BWAPI::UnitType armyTypes[] = {UT::Protoss_Zealot, UT::Protoss_Dragoon};
 
     // Where the model allows less than the opponent had. The rush puts its money into two Gateways
-    // by frames 1420 and 1827 and stops at ten Probes; its workers mine about 0.0525 minerals a
-    // frame each, against the model's 0.0465.
+    // early and stops at ten Probes; its workers mine about 0.047 minerals a frame each, close to
+    // the model's 0.0465: its banks still pay for the Gateways later than the rush builds them.
     const std::set<std::tuple<std::string, int, BWAPI::UnitType>> knownShortfalls = {
-        // Three Zealots started by 3000; the model's banks pay for its first Gateway only from
-        // about 1750 and a second one later still, so it allows one.
+        // Two Zealots started by 3000; the model's banks pay for its first Gateway late and a
+        // second one later still, so it allows one.
         {"protoss-rush", 3000, UT::Protoss_Zealot},
-        // Twelve started, eleven allowed: the model's slower mining is the difference.
+        // Eleven started, ten allowed: the early lag carried on.
         {"protoss-rush", 6000, UT::Protoss_Zealot},
     };
 

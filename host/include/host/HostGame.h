@@ -159,10 +159,24 @@ namespace host
         // Modules ask these of every tile every few frames: inline.
         bool isVisible(int player, int tileX, int tileY) const
         {
-            if (player < 0 || player >= playerCount() || !map_.tileInside(tileX, tileY)) return false;
+            if (unsigned(player) >= unsigned(viewerCount_) || unsigned(tileX) >= unsigned(map_.width) || unsigned(tileY) >= unsigned(map_.height))
+                return false;
             ensureVision();
-            const std::size_t i = std::size_t(tileY) * std::size_t(map_.width) + std::size_t(tileX);
-            return sightCounts_[std::size_t(player)][i] != 0 || revealed_[std::size_t(player)][i] != 0;
+            return visible_[(std::size_t(player) * std::size_t(map_.height) + std::size_t(tileY)) * std::size_t(map_.width) + std::size_t(tileX)] != 0;
+        }
+        // What isVisible reads, for a caller that asks very often: the viewer's tiles row by row
+        // (null for no viewer), valid while `*stale` is false.
+        struct VisibleTiles
+        {
+            const std::uint8_t *tiles = nullptr;
+            const bool *stale = nullptr;
+            unsigned width = 0, height = 0;
+        };
+        VisibleTiles visibleTiles(int player) const
+        {
+            if (unsigned(player) >= unsigned(viewerCount_)) return {};
+            const std::size_t tiles = std::size_t(map_.width) * std::size_t(map_.height);
+            return {visible_.data() + std::size_t(player) * tiles, &visionDirty_, unsigned(map_.width), unsigned(map_.height)};
         }
         bool isExplored(int player, int tileX, int tileY) const
         {
@@ -176,7 +190,13 @@ namespace host
         bool hasPower(int player, int x, int y, BWAPI::UnitType type) const;
         bool isBuildable(int tileX, int tileY, bool includeBuildings) const;
         // Whether `viewer` can see the unit at all (own units always; loaded or undetected burrowed ones never).
-        bool canAccess(int viewer, const HostUnit &unit) const;
+        bool canAccess(int viewer, const HostUnit &unit) const
+        {
+            // Asked of every unit for every viewer every frame: the common answers inline.
+            if (!unit.alive || unsigned(viewer) >= unsigned(viewerCount_)) return false;
+            if (unit.owner == viewer) return true;
+            return canAccessOthers(viewer, unit);
+        }
         // As in the game, a unit destroyed this frame keeps its last data (type, owner, position, ...)
         // readable for the viewers its destroy event reached, while it no longer exists.
         bool canReadData(int viewer, const HostUnit &unit) const;
@@ -225,6 +245,12 @@ namespace host
         mutable std::vector<std::vector<std::uint16_t>> sightCounts_;
         mutable std::vector<SightStamp> sightStamps_; // by unit id
         mutable std::vector<std::vector<std::uint8_t>> explored_;
+        // Per viewer, tile by tile (viewer-major): seen by a unit or revealed. Kept with the counts
+        // and the reveals, so that a query is one read.
+        mutable std::vector<std::uint8_t> visible_;
+        int viewerCount_ = 0;
+        void updateVisible(int player, std::size_t tile) const;
+        bool canAccessOthers(int viewer, const HostUnit &unit) const; // canAccess of another player's unit
         mutable bool visionDirty_ = true;
         mutable std::vector<BWAPI::Error> lastErrors_;
         std::vector<BWAPI::Position> nukeDots_;

@@ -152,6 +152,9 @@ namespace host::dynamics
         UnitState &s = world.state(worker);
         HostUnit *resource = s.resource;
         const Order order = worker.order;
+        // The game acts on a worker's order only when its order timer runs out: a worker that has
+        // reached its field, refinery or depot waits there for that moment.
+        const bool orderDue = worker.orderTimer == 0;
 
         if (order == Orders::ReturnMinerals || order == Orders::ReturnGas)
         {
@@ -160,7 +163,10 @@ namespace host::dynamics
                 startReturn(world, worker);
                 return;
             }
-            if (edgeDistance(worker, *worker.orderTarget) <= 0) deliver(world, worker);
+            if (edgeDistance(worker, *worker.orderTarget) <= 0)
+            {
+                if (orderDue) deliver(world, worker);
+            }
             else if (arrived(world, worker)) walkToUnit(world, worker, *worker.orderTarget, 0);
             return;
         }
@@ -194,6 +200,7 @@ namespace host::dynamics
                 if (arrived(world, worker)) walkToUnit(world, worker, *resource, 0);
                 return;
             }
+            if (!orderDue) return;
             if (occupied(world, *resource, worker))
             {
                 halt(world, worker);
@@ -205,6 +212,6 @@ namespace host::dynamics
         }
 
         // Waiting beside a busy resource.
-        if (!occupied(world, *resource, worker)) startWork(world, worker, *resource);
+        if (orderDue && !occupied(world, *resource, worker)) startWork(world, worker, *resource);
     }
 }

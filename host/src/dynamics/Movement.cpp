@@ -290,47 +290,63 @@ namespace host::dynamics
                 int halfWidth;
             };
             std::vector<Body> bodies;
-            std::vector<std::vector<int>> cells(std::size_t(cw) * ch);
+            std::vector<int> cellOf;
             for (const HostUnit &u : game.units())
             {
                 if (!separates(u, world.state(u))) continue;
-                cells[std::size_t(std::min(ch - 1, u.position.y / cell)) * cw + std::min(cw - 1, u.position.x / cell)].push_back(int(bodies.size()));
+                cellOf.push_back(std::min(ch - 1, u.position.y / cell) * cw + std::min(cw - 1, u.position.x / cell));
                 bodies.push_back({&game.unit(u.id), (u.type.dimensionLeft() + u.type.dimensionRight() + 1) / 2});
             }
+            if (bodies.size() < 2) return;
+            // The bodies by cell, in the order they were found within a cell; only cells that hold
+            // bodies are visited.
+            std::vector<std::pair<int, int>> byCell(bodies.size()); // (cell, body)
+            for (std::size_t b = 0; b < bodies.size(); ++b) byCell[b] = {cellOf[b], int(b)};
+            std::sort(byCell.begin(), byCell.end());
+            auto cellBodies = [&](int cx, int cy) {
+                const int c = cy * cw + cx;
+                const auto begin = std::lower_bound(byCell.begin(), byCell.end(), std::pair(c, -1));
+                auto end = begin;
+                while (end != byCell.end() && end->first == c) ++end;
+                return std::pair(begin, end);
+            };
             auto shove = [&](HostUnit &u, double sx, double sy) {
                 const Position p(int(std::lround(u.position.x + sx)), int(std::lround(u.position.y + sy)));
                 if (p.x < 0 || p.y < 0 || isBlocked(world, p.x / tile, p.y / tile)) return;
                 u.position = p;
             };
-            for (int cy = 0; cy < ch; ++cy)
+            for (auto cellStart = byCell.begin(); cellStart != byCell.end();)
             {
-                for (int cx = 0; cx < cw; ++cx)
+                const int cx = cellStart->first % cw, cy = cellStart->first / cw;
+                const auto [aBegin, aEnd] = cellBodies(cx, cy);
+                cellStart = aEnd;
+                for (auto ai = aBegin; ai != aEnd; ++ai)
                 {
-                    for (int a : cells[std::size_t(cy) * cw + cx])
+                    const int a = ai->second;
+                    Body &ba = bodies[std::size_t(a)];
+                    for (int ny = cy; ny <= std::min(ch - 1, cy + 1); ++ny)
                     {
-                        Body &ba = bodies[std::size_t(a)];
-                        for (int ny = cy; ny <= std::min(ch - 1, cy + 1); ++ny)
+                        for (int nx = std::max(0, cx - 1); nx <= std::min(cw - 1, cx + 1); ++nx)
                         {
-                            for (int nx = std::max(0, cx - 1); nx <= std::min(cw - 1, cx + 1); ++nx)
+                            if (ny == cy && nx < cx) continue;
+                            const auto [bBegin, bEnd] = cellBodies(nx, ny);
+                            for (auto bi = bBegin; bi != bEnd; ++bi)
                             {
-                                if (ny == cy && nx < cx) continue;
-                                for (int b : cells[std::size_t(ny) * cw + nx])
-                                {
-                                    if (ny == cy && nx == cx && b <= a) continue;
-                                    Body &bb = bodies[std::size_t(b)];
-                                    HostUnit &ua = *ba.unit, &ub = *bb.unit;
-                                    const int dx = ub.position.x - ua.position.x, dy = ub.position.y - ua.position.y;
-                                    const int minGap = ba.halfWidth + bb.halfWidth;
-                                    const int d2 = dx * dx + dy * dy;
-                                    if (d2 >= minGap * minGap) continue;
-                                    const double d = std::sqrt(double(d2));
-                                    // Coincident units part along a direction fixed by their ids.
-                                    const int ids = ua.id + ub.id;
-                                    const double ux = d > 0 ? dx / d : (ids % 2 ? 1.0 : 0.0), uy = d > 0 ? dy / d : (ids % 2 ? 0.0 : 1.0);
-                                    const double push = std::min(2.0, (minGap - d) / 2);
-                                    shove(ua, -ux * push, -uy * push);
-                                    shove(ub, ux * push, uy * push);
-                                }
+                                const int b = bi->second;
+                                if (ny == cy && nx == cx && b <= a) continue;
+                                Body &bb = bodies[std::size_t(b)];
+                                HostUnit &ua = *ba.unit, &ub = *bb.unit;
+                                const int dx = ub.position.x - ua.position.x, dy = ub.position.y - ua.position.y;
+                                const int minGap = ba.halfWidth + bb.halfWidth;
+                                const int d2 = dx * dx + dy * dy;
+                                if (d2 >= minGap * minGap) continue;
+                                const double d = std::sqrt(double(d2));
+                                // Coincident units part along a direction fixed by their ids.
+                                const int ids = ua.id + ub.id;
+                                const double ux = d > 0 ? dx / d : (ids % 2 ? 1.0 : 0.0), uy = d > 0 ? dy / d : (ids % 2 ? 0.0 : 1.0);
+                                const double push = std::min(2.0, (minGap - d) / 2);
+                                shove(ua, -ux * push, -uy * push);
+                                shove(ub, ux * push, uy * push);
                             }
                         }
                     }

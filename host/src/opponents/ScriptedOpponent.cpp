@@ -9,8 +9,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <map>
 #include <stdexcept>
+#include <vector>
 
 namespace host
 {
@@ -278,7 +280,35 @@ namespace host
                 return best;
             }
 
-            bool fits(UnitType type, TilePosition t, bool keepLanes) const
+            // What a site search reads of the game, asked once a tile: the game does not change
+            // while the search runs, and a search looks at thousands of overlapping spots.
+            class SiteFacts
+            {
+            public:
+                explicit SiteFacts(const Game &game)
+                    : g_(game), staticMinerals_(game.getStaticMinerals()), staticGeysers_(game.getStaticGeysers()),
+                      width_(game.mapWidth()), height_(game.mapHeight()), buildable_(std::size_t(width_) * std::size_t(height_) * 2, -1)
+                {
+                }
+
+                bool isBuildable(int x, int y, bool includeBuildings) const
+                {
+                    if (x < 0 || y < 0 || x >= width_ || y >= height_) return g_.isBuildable(x, y, includeBuildings);
+                    std::int8_t &known = buildable_[(std::size_t(y) * std::size_t(width_) + std::size_t(x)) * 2 + (includeBuildings ? 1 : 0)];
+                    if (known < 0) known = g_.isBuildable(x, y, includeBuildings) ? 1 : 0;
+                    return known != 0;
+                }
+                const Unitset &staticMinerals() const { return staticMinerals_; }
+                const Unitset &staticGeysers() const { return staticGeysers_; }
+
+            private:
+                const Game &g_;
+                Unitset staticMinerals_, staticGeysers_;
+                int width_, height_;
+                mutable std::vector<std::int8_t> buildable_; // per tile, without and with buildings: -1 not asked yet
+            };
+
+            bool fits(const SiteFacts &site, UnitType type, TilePosition t, bool keepLanes) const
             {
                 for (int y = t.y - 1; y <= t.y + type.tileHeight(); ++y)
                 {
@@ -287,11 +317,11 @@ namespace host
                         const bool inside = x >= t.x && x < t.x + type.tileWidth() && y >= t.y && y < t.y + type.tileHeight();
                         if (inside)
                         {
-                            if (!g_.isBuildable(x, y, true)) return false;
+                            if (!site.isBuildable(x, y, true)) return false;
                             if (type.requiresCreep() && !g_.hasCreep(x, y)) return false;
                         }
                         // Keep a free lane around every building so nothing gets walled in.
-                        else if (keepLanes && g_.isBuildable(x, y, false) && !g_.isBuildable(x, y, true)) return false;
+                        else if (keepLanes && site.isBuildable(x, y, false) && !site.isBuildable(x, y, true)) return false;
                     }
                 }
                 const Position c = centreOf(t, type);
@@ -306,13 +336,13 @@ namespace host
                         return t.x < rt.x + rtype.tileWidth() + 3 && rt.x - 3 < t.x + type.tileWidth() && t.y < rt.y + rtype.tileHeight() + 3 &&
                                rt.y - 3 < t.y + type.tileHeight();
                     };
-                    for (Unit r : g_.getStaticMinerals())
+                    for (Unit r : site.staticMinerals())
                         if (tooClose(r)) return false;
-                    for (Unit r : g_.getStaticGeysers())
+                    for (Unit r : site.staticGeysers())
                         if (tooClose(r)) return false;
                 }
                 // Away from the mineral line.
-                for (Unit m : g_.getStaticMinerals())
+                for (Unit m : site.staticMinerals())
                     if (m->getInitialPosition().getApproxDistance(c) < 4 * 32 + 16 && !type.isResourceDepot()) return false;
                 return true;
             }
@@ -372,6 +402,7 @@ namespace host
                         for (int x = origin.x - r; x <= origin.x + r; ++x)
                             if (std::max(std::abs(x - origin.x), std::abs(y - origin.y)) == r) spots.push_back(TilePosition(x, y));
                 const int level = g_.getGroundHeight(origin.x, origin.y) / 2;
+                const SiteFacts facts(g_);
                 // Lanes between buildings where there is room; packed tight where there is not.
                 for (bool keepLanes : {true, false})
                 {
@@ -379,7 +410,7 @@ namespace host
                     for (TilePosition t : spots)
                     {
                         // Same ground level as the origin: a plateau next door may have no way up.
-                        if (g_.getGroundHeight(t.x, t.y) / 2 != level || !fits(type, t, keepLanes)) continue;
+                        if (g_.getGroundHeight(t.x, t.y) / 2 != level || !fits(facts, type, t, keepLanes)) continue;
                         Unit worker = pickBuilder(centreOf(t, type));
                         if (!worker) return false;
                         if (worker->build(type, t))

@@ -69,17 +69,64 @@ TEST(Mining, OneTripTakesTheMiningTimeAndBringsEightMinerals)
     EXPECT_EQ(field.resources, fieldBefore - 8);
     EXPECT_FALSE(field.beingGathered);
 
-    const int back = base.s.framesUntil([&] { return !probe.carryingMinerals; }, 400);
+    int waitedAtDepot = 0;
+    const int back = base.s.framesUntil([&] {
+        if (probe.carryingMinerals && !probe.moving) ++waitedAtDepot;
+        return !probe.carryingMinerals;
+    }, 400);
     ASSERT_GT(back, 0);
     EXPECT_EQ(game.player(0).minerals, 50 + 8);
     EXPECT_EQ(game.player(0).gatheredMinerals, 8);
     EXPECT_EQ(probe.order, O::MoveToMinerals);
 
     // Walking back: the gap between the depot's and the field's edges less the Probe's own width, at
-    // the Probe's top speed, with a few frames of acceleration and braking.
+    // the Probe's top speed, with a few frames of acceleration and braking; then it stands at the
+    // depot until its order timer lets it hand over the cargo.
     const double gap = edgeGap(*base.nexus, field) - 23;
     const double cruise = gap / UT::Protoss_Probe.topSpeed();
-    EXPECT_NEAR(back, cruise, 14.0) << "gap " << gap;
+    EXPECT_NEAR(back - waitedAtDepot, cruise, 14.0) << "gap " << gap;
+}
+
+TEST(Mining, AWorkerActsAtItsFieldAndDepotOnlyWhenItsOrderTimerRunsOut)
+{
+    // Over several trips: mining starts on a frame whose order-timer tick took the timer from 1 to
+    // 0 (or a reset frame of the 150-frame cycle drew 0), and cargo is handed over on such a frame.
+    MiningBase base(1);
+    HostUnit &probe = *base.probes[0];
+    HostUnit &field = nearestField(base.s.game, base.nexus->position);
+    ASSERT_TRUE(base.s.view(probe)->gather(base.s.view(0, field)));
+    int starts = 0, deliveries = 0, waitedAtField = 0, waitedAtDepot = 0;
+    BWAPI::Order lastOrder = probe.order;
+    int lastTimer = probe.orderTimer;
+    bool lastCarrying = false;
+    for (int f = 0; f < 1200; ++f)
+    {
+        base.s.game.advanceFrame();
+        const int frame = base.s.game.frame();
+        const bool resetFrame = frame >= 8 && (frame - 8) % 150 == 0;
+        if (probe.order == O::MiningMinerals && lastOrder != O::MiningMinerals)
+        {
+            ++starts;
+            EXPECT_TRUE(lastTimer == 1 || resetFrame) << "frame " << frame << ", timer was " << lastTimer;
+        }
+        if (lastCarrying && !probe.carryingMinerals)
+        {
+            ++deliveries;
+            EXPECT_EQ(probe.orderTimer, 0) << "frame " << frame;
+        }
+        if (!probe.moving && probe.order == O::MoveToMinerals) ++waitedAtField;
+        if (!probe.moving && probe.order == O::ReturnMinerals) ++waitedAtDepot;
+        lastOrder = probe.order;
+        lastTimer = probe.orderTimer;
+        lastCarrying = probe.carryingMinerals;
+    }
+    EXPECT_GE(starts, 6);
+    EXPECT_GE(deliveries, 6);
+    // Standing still beside the field or the depot, waiting for the order moment: up to 8 frames
+    // a time, more when a reset of the cycle falls in the wait.
+    EXPECT_GT(waitedAtField + waitedAtDepot, 0);
+    EXPECT_LE(waitedAtField, starts * 17);
+    EXPECT_LE(waitedAtDepot, deliveries * 17);
 }
 
 TEST(Mining, OneFieldServesOneMinerAtATime)
@@ -106,7 +153,10 @@ TEST(Mining, OneFieldServesOneMinerAtATime)
 TEST(Mining, IncomeOfOneBaseOver3000Frames)
 {
     // Eight Probes, one per field: each trip is the walk out, 75 frames of mining and the walk back,
-    // bringing 8 minerals. Expected income from each field's own trip time.
+    // bringing 8 minerals, and at the field and at the depot a wait for the order moment of 4 frames
+    // on average (0 to 8). A walk is the gap at top speed and about 11 frames more: accelerating,
+    // braking within the halt distance, and the frame in which the worker finds it has arrived.
+    // Expected income from each field's own trip time.
     MiningBase base(8);
     HostGame &game = base.s.game;
     std::vector<HostUnit *> fields;
@@ -117,9 +167,9 @@ TEST(Mining, IncomeOfOneBaseOver3000Frames)
     for (std::size_t i = 0; i < 8; ++i)
     {
         ASSERT_TRUE(base.s.view(*base.probes[i])->gather(base.s.view(0, *fields[i])));
-        const double walk = (edgeGap(*base.nexus, *fields[i]) - 23) / UT::Protoss_Probe.topSpeed() + 6; // with acceleration
-        const double trip = 2 * walk + 75;
-        const double firstArrival = 2 + edgeGap(*base.probes[i], *fields[i]) / UT::Protoss_Probe.topSpeed() + 75 + walk;
+        const double walk = (edgeGap(*base.nexus, *fields[i]) - 23) / UT::Protoss_Probe.topSpeed() + 11;
+        const double trip = 2 * walk + 75 + 2 * 4;
+        const double firstArrival = 2 + edgeGap(*base.probes[i], *fields[i]) / UT::Protoss_Probe.topSpeed() + 4 + 75 + walk + 4;
         expected += 8 * (1 + std::floor((3000 - firstArrival) / trip));
     }
     game.advanceFrames(3000);
