@@ -141,13 +141,12 @@ TEST(ObservationFilesInPlay, AHostBatchOfTenGamesPlaysWithTheFilesAndWithDamaged
     for (const auto &n : map->neutrals)
         if (BWAPI::UnitType(n.typeId).isMineralField()) tiles.emplace_back(std::uint8_t(n.topLeft.x), std::uint8_t(n.topLeft.y));
 
-    const auto batch = [&](const std::string &resources) {
+    // Each batch gets its own working directory, with the resource file given (none when empty) and,
+    // when asked, a valid ten-distance file beside it.
+    const auto batch = [&](const std::string &resources, bool tenDistance) {
         ShellTest::TempWorkDir dir;
-        if (!resources.empty())
-        {
-            dir.write(observationName("resources", map->hash, latency, "_15_5"), resources);
-            dir.write(observationName("10distance", map->hash, latency, ""), tenDistanceFile(tiles.front()));
-        }
+        if (!resources.empty()) dir.write(observationName("resources", map->hash, latency, "_15_5"), resources);
+        if (tenDistance) dir.write(observationName("10distance", map->hash, latency, ""), tenDistanceFile(tiles.front()));
         std::ostringstream out, err;
         const int status = host::runCommandLine({"--map", "Ridgeway", "--enemy-race", "none", "--games", "10", "--frames", "1500",
                                                  "--workdir", dir.path().string()},
@@ -155,12 +154,14 @@ TEST(ObservationFilesInPlay, AHostBatchOfTenGamesPlaysWithTheFilesAndWithDamaged
         EXPECT_EQ(status, 0) << err.str();
         return gatheredPerGame(out.str());
     };
-    const auto without = batch("");
-    const auto with = batch(resourceFile(tiles));
-    const auto broken = batch(damaged(resourceFile(tiles)));
+    const auto without = batch("", true);
+    const auto with = batch(resourceFile(tiles), true);
+    const auto broken = batch(damaged(resourceFile(tiles)), true);
     ASSERT_EQ(without.size(), 10u);
     ASSERT_EQ(with.size(), 10u);
     ASSERT_EQ(broken.size(), 10u);
+    // The ten-distance file beside it still loads, so the damaged batch plays as one without a
+    // resource file but with that file.
     EXPECT_EQ(broken, without) << "a refused file plays as no file";
     for (std::size_t i = 0; i < with.size(); ++i) EXPECT_GT(with[i], 0) << "game " << i + 1;
 }

@@ -1,6 +1,7 @@
 // The trip tracking, the gather and return order timing and the mining they give, played by the
 // whole module on a host game.
 #include "EconomyGame.h"
+#include "ShellTestSupport.h"
 
 #include "economy/GatherTiming.h"
 #include "economy/ObservationCoding.h"
@@ -66,9 +67,11 @@ namespace
 
     // Minerals gathered in `frames` frames with the order timing on or off; `extraPerPatch` more
     // Probes are made beside the base first, so fields are shared.
+    // Minerals our Probes gather, with no engine training more of them.
     int gathered(bool timing, int frames, int extraProbes)
     {
         timingEnabled = timing;
+        NoStrategyEngine noEngine;
         EconomyGame g(economyMap());
         g.run(3);
         Base *main = ourMain();
