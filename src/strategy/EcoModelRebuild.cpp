@@ -48,6 +48,17 @@ namespace OpponentEconomicModel
                 model.pylonStarts.push_back(start);
             }
         }
+
+        // What the enemy bought, it could pay for: where the purchases charged so far overdraw the
+        // simulated income, the enemy mined faster than the simulation. The bank is raised by the
+        // shortfall from that frame on, so that what we saw never leaves the enemy poorer than
+        // nothing; left owing, it would allow nothing more until the debt was mined off, and the
+        // model would allow less the more it sees.
+        void coverShortfalls(EcoTimeline &bank)
+        {
+            for (int j = bank.firstBelow(0, horizon - 1, 0); j < horizon; j = bank.firstBelow(j + 1, horizon - 1, 0))
+                bank.addFrom(j, -bank.at(j));
+        }
     }
 
     void rebuild()
@@ -91,6 +102,8 @@ namespace OpponentEconomicModel
             lines.gas.addFrom(event.startFrame, -cost);
         }
         addMissingPylons(lines);
+        coverShortfalls(lines.minerals);
+        coverShortfalls(lines.gas);
         scheduleProduction(all);
     }
 }

@@ -7,11 +7,13 @@
 #include "map/Map.h"
 #include "map/MapSpecificOverride.h"
 #include "placement/BuildingPlacement.h"
+#include "plays/DefendMyMain.h"
 #include "plays/Director.h"
+#include "plays/EarlyGameWorkerScout.h"
 #include "plays/MainArmyPlay.h"
+#include "plays/SaturateBases.h"
 #include "shell/FrameCounter.h"
 #include "strategy/Opponent.h"
-#include "strategy/PlasmaEngineSeams.h"
 #include "units/UnitImpl.h"
 #include "units/UnitUtil.h"
 #include "units/Units.h"
@@ -48,7 +50,18 @@ namespace
 
     void add(PrioritizedProductionGoals &goals, int key, const char *label, UnitType type, int count, int producerLimit)
     {
-        goals[key].emplace_back(UnitProductionGoal(label, type, count, producerLimit));
+        StrategyEngine::emplaceLabelledGoal(goals[key], label, type, count, producerLimit);
+    }
+
+    // The scout has done its work once the enemy's main and race are known.
+    void completeWorkerScout(StrategyEngine::Plays &plays)
+    {
+        for (const auto &play : plays)
+            if (auto *scout = dynamic_cast<EarlyGameWorkerScout *>(play.get()))
+            {
+                scout->status.complete = true;
+                return;
+            }
     }
 
     bool isAttackEnemyBase(const MainArmyPlay &play) { return typeid(play) == typeid(AttackEnemyBase); }
@@ -74,7 +87,9 @@ void PlasmaStrategyEngine::initialize(Plays &plays, bool raceJustResolved, const
 {
     // A fresh engine once a random race shows keeps the plays already made.
     if (raceJustResolved) return;
-    PlasmaSeams::appendOpeningPlays(plays);
+    plays.push_back(std::make_shared<SaturateBases>());
+    plays.push_back(std::make_shared<EarlyGameWorkerScout>());
+    plays.push_back(std::make_shared<DefendMyMain>());
 }
 
 std::string PlasmaStrategyEngine::enemyStrategyName() const
@@ -124,14 +139,14 @@ void PlasmaStrategyEngine::updatePlays(Plays &plays)
     }
 
     const Player enemy = BroodwarPtr->enemy();
-    if (enemy && Map::getPlayerBases(enemy).main && !Opponent::enemyRaceUnknown) PlasmaSeams::completeWorkerScout(plays);
+    if (enemy && Map::getPlayerBases(enemy).main && !Opponent::enemyRaceUnknown) completeWorkerScout(plays);
 
-    const bool defensive = PlasmaSeams::isOurGasStolen() || enemyStrategy != EnemyStrategy::Normal;
-    PlasmaSeams::updateMainArmyPlay(plays, defensive);
-    PlasmaSeams::updateDefendBasePlays(plays);
-    PlasmaSeams::updateHarassPlays(plays);
-    PlasmaSeams::updateExpansionPlays(plays);
-    PlasmaSeams::updateScoutExpansionsPlay(plays, 15000);
+    const bool defensive = isOurGasStolen() || enemyStrategy != EnemyStrategy::Normal;
+    updateMainArmyPlay(plays, defensive);
+    updateDefendBasePlays(plays);
+    updateHarassPlays(plays);
+    updateExpansionPlays(plays);
+    updateScoutExpansionsPlay(plays, 15000);
 }
 
 void PlasmaStrategyEngine::naturalExpansion(Plays &plays, PrioritizedProductionGoals &goals)
@@ -156,7 +171,7 @@ void PlasmaStrategyEngine::naturalExpansion(Plays &plays, PrioritizedProductionG
 
 void PlasmaStrategyEngine::updateProduction(Plays &plays, PrioritizedProductionGoals &goals, MineralReservations &reservations)
 {
-    PlasmaSeams::reserveMineralsWhenMinedOut(reservations);
+    reserveMineralsWhenMinedOut(reservations);
     naturalExpansion(plays, goals);
 
     const int zealots = mainArmyCount(plays, UnitTypes::Protoss_Zealot);
@@ -184,12 +199,12 @@ void PlasmaStrategyEngine::updateProduction(Plays &plays, PrioritizedProductionG
         break;
     }
 
-    PlasmaSeams::insertUpgradeGoal(goals, 6, UnitTypes::Protoss_Zealot, upgrade(UpgradeTypes::Leg_Enhancements));
-    PlasmaSeams::insertUpgradeGoal(goals, 2, UnitTypes::Protoss_Dragoon, upgrade(UpgradeTypes::Singularity_Charge));
-    PlasmaSeams::unitUpgradeGoal(goals, false, upgrade(UpgradeTypes::Gravitic_Boosters), UnitTypes::Protoss_Observer, false);
-    PlasmaSeams::unitUpgradeGoal(goals, false, upgrade(UpgradeTypes::Gravitic_Drive), UnitTypes::Protoss_Shuttle, true);
-    PlasmaSeams::unitUpgradeGoal(goals, true, upgrade(UpgradeTypes::Carrier_Capacity), UnitTypes::Protoss_Carrier, false);
-    PlasmaSeams::groundUpgradeGoals(goals);
+    insertUpgradeGoal(goals, 6, UnitTypes::Protoss_Zealot, upgrade(UpgradeTypes::Leg_Enhancements));
+    insertUpgradeGoal(goals, 2, UnitTypes::Protoss_Dragoon, upgrade(UpgradeTypes::Singularity_Charge));
+    unitUpgradeGoal(goals, false, upgrade(UpgradeTypes::Gravitic_Boosters), UnitTypes::Protoss_Observer, false);
+    unitUpgradeGoal(goals, false, upgrade(UpgradeTypes::Gravitic_Drive), UnitTypes::Protoss_Shuttle, true);
+    unitUpgradeGoal(goals, true, upgrade(UpgradeTypes::Carrier_Capacity), UnitTypes::Protoss_Carrier, false);
+    groundUpgradeGoals(goals);
 
     if (Units::countCompleted(UnitTypes::Protoss_Assimilator) >= 2 && Units::countAll(UnitTypes::Protoss_Observer) == 0)
         add(goals, 80, "SE-2+gas", UnitTypes::Protoss_Observer, 1, 1);

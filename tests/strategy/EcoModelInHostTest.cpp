@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 #include <string>
 #include <tuple>
@@ -26,16 +27,23 @@ namespace
     const int checkFrames[] = {3000, 6000, 9000};
     const BWAPI::UnitType armyTypes[] = {UT::Protoss_Zealot, UT::Protoss_Dragoon};
 
-    // Where the model allows less than the opponent had. The rush puts its money into two Gateways
-    // early and stops at ten Probes; its workers mine about 0.047 minerals a frame each, close to
-    // the model's 0.0465: its banks still pay for the Gateways later than the rush builds them.
-    const std::set<std::tuple<std::string, int, BWAPI::UnitType>> knownShortfalls = {
-        // Two Zealots started by 3000; the model's banks pay for its first Gateway late and a
-        // second one later still, so it allows one.
-        {"protoss-rush", 3000, UT::Protoss_Zealot},
-        // Eleven started, ten allowed: the early lag carried on.
-        {"protoss-rush", 6000, UT::Protoss_Zealot},
+    // Where the model allows less than the opponent had, by opponent, with our engine running or
+    // not, check frame and type. The rush puts its money into two Gateways by frames 1420 and 1827
+    // and stops at ten Probes; its workers mine about 0.047 minerals a frame each, close to the
+    // model's 0.0465, but its banks still pay for the Gateways later than the rush builds them.
+    const std::set<std::tuple<std::string, bool, int, BWAPI::UnitType>> knownShortfalls = {
+        // Zealots started by 3000 beyond what the model's late Gateways allow.
+        {"protoss-rush", false, 3000, UT::Protoss_Zealot},
+        {"protoss-rush", true, 3000, UT::Protoss_Zealot},
     };
+
+    int completedNexuses(const host::HostGame &game, int player)
+    {
+        int n = 0;
+        for (const host::HostUnit &u : game.units())
+            if (u.alive && u.owner == player && u.type == UT::Protoss_Nexus && u.completed) ++n;
+        return n;
+    }
 
     // The host's record, in the model's meaning of a count: the player's units of the type started
     // by now and still alive, complete or not; a unit in training at a producer counts from the
@@ -65,7 +73,11 @@ namespace
             }
     }
 
-    class EcoModelInHost : public testing::TestWithParam<const char *>
+    // The opponent, and whether our module runs its strategy engine (whose worker scout watches
+    // the enemy's base) or only mines.
+    using Setup = std::tuple<const char *, bool>;
+
+    class EcoModelInHost : public testing::TestWithParam<Setup>
     {
     protected:
         void SetUp() override { ShellTest::resetShellState(); }
@@ -79,9 +91,10 @@ namespace
 
 TEST_P(EcoModelInHost, AllowsAtLeastWhatTheEnemyHad)
 {
-    const std::string opponentName = GetParam();
-    // The model is measured on what a module that only mines sees of the opponent.
-    NoStrategyEngine noEngine;
+    const std::string opponentName = std::get<0>(GetParam());
+    const bool withEngine = std::get<1>(GetParam());
+    std::optional<NoStrategyEngine> noEngine;
+    if (!withEngine) noEngine.emplace();
     ShellTest::TempWorkDir dir;
     host::HostGame game(*host::shippedMap("Ridgeway"), {{"Kestrimbard", BWAPI::Races::Protoss, 0}, {"Scripted", BWAPI::Races::Protoss, 1}}, 5);
     game.placeStartingUnits();
@@ -107,13 +120,19 @@ TEST_P(EcoModelInHost, AllowsAtLeastWhatTheEnemyHad)
         ASSERT_FALSE(game.isOver()) << frame;
         // The module's pass at the check frame: the model has this frame's observations.
         module.onFrame();
-        ASSERT_TRUE(OpponentEconomicModel::isActive()) << frame;
+        if (!OpponentEconomicModel::isActive())
+        {
+            // The model ends itself once the enemy has a second Nexus done: it knows only a one-base
+            // economy. Our scout may see that Nexus; nothing else may switch it off.
+            EXPECT_GE(completedNexuses(game, enemy), 2) << "off at " << frame;
+            break;
+        }
         for (const BWAPI::UnitType type : armyTypes)
         {
             const int had = hadOfType(game, enemy, type);
             const auto [least, most] = OpponentEconomicModel::unitCountRange(type);
             EXPECT_LE(least, had) << type << " at " << frame;
-            if (knownShortfalls.count({opponentName, frame, type}))
+            if (knownShortfalls.count({opponentName, withEngine, frame, type}))
             {
                 EXPECT_LT(most, had) << type << " at " << frame << ": no longer short, drop the entry";
             }
@@ -129,4 +148,11 @@ TEST_P(EcoModelInHost, AllowsAtLeastWhatTheEnemyHad)
     module.onEnd(false);
 }
 
-INSTANTIATE_TEST_SUITE_P(Opponents, EcoModelInHost, testing::Values("protoss-rush", "protoss-waves", "protoss-expand"));
+INSTANTIATE_TEST_SUITE_P(Opponents, EcoModelInHost,
+                         testing::Combine(testing::Values("protoss-rush", "protoss-waves", "protoss-expand"), testing::Bool()),
+                         [](const auto &info) {
+                             std::string name = std::get<0>(info.param);
+                             for (char &ch : name)
+                                 if (ch == '-') ch = '_';
+                             return name + (std::get<1>(info.param) ? "_withEngine" : "_minerOnly");
+                         });

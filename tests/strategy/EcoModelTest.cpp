@@ -135,8 +135,11 @@ TEST_F(EcoModelTest, NegativeEstimatedStartsAreClampedToTheFirstFrame)
     observe(2, UT::Protoss_Zealot, -400, false, 120);
     ASSERT_TRUE(OpponentEconomicModel::isActive()) << "the seen Gateway stands at any frame before the game";
     EXPECT_TRUE(model.inferred.empty());
-    const int charged = UT::Protoss_Gateway.mineralPrice() + 8 + UT::Protoss_Zealot.mineralPrice();
-    EXPECT_EQ(before->minerals.at(0) - model.timelines.minerals.at(0), charged);
+    // Both are charged from the first frame, where the bank holds nothing: the enemy paid for
+    // them, so the debt is covered and the bank stays at nothing rather than below.
+    EXPECT_EQ(before->minerals.at(0), 0);
+    EXPECT_EQ(model.timelines.minerals.at(0), 0);
+    EXPECT_EQ(model.timelines.minerals.at(horizon - 1), before->minerals.at(horizon - 1));
     currentFrame = 200;
     EXPECT_EQ(OpponentEconomicModel::unitCountRange(UT::Protoss_Zealot).first, 1);
 
@@ -281,14 +284,41 @@ TEST_F(EcoModelTest, ZealotsOneGatewayCannotHaveMadeGetMoreGateways)
     }
 }
 
+// Purchases seen beyond what the simulated income pays for prove a faster income: the bank is
+// raised to nothing where they overdraw it, never left owing. Spent at the end of the horizon, it
+// cannot pay for a Nexus within it.
 TEST_F(EcoModelTest, NexusNeverAffordableWhenTheBankIsSpent)
 {
     observe(1, UT::Protoss_Forge, 2000, true, 2100);
-    for (int id = 2; id < 140; ++id) OpponentEconomicModel::observeUnit(id, 4000, UT::Protoss_Photon_Cannon, true);
+    for (int id = 2; id < 140; ++id) OpponentEconomicModel::observeUnit(id, 19800, UT::Protoss_Photon_Cannon, true);
     updateAt(4100);
     ASSERT_TRUE(OpponentEconomicModel::isActive());
+    EXPECT_EQ(model.timelines.minerals.at(19800), 0);
+    EXPECT_EQ(model.timelines.minerals.firstBelow(0, horizon - 1, 0), horizon) << "nowhere below nothing";
     ASSERT_LT(model.timelines.minerals.at(horizon - 1), 400);
     EXPECT_EQ(OpponentEconomicModel::earliestStartFrame(UT::Protoss_Nexus), horizon);
+}
+
+// Seeing more of the enemy never makes the model allow fewer of a type than it saw: an Assimilator,
+// Gateway and Cybernetics Core bought earlier than the simulated income pays for still leave room
+// for the Zealot seen after them, and for the ones it did not see.
+TEST_F(EcoModelTest, PurchasesBeyondTheSimulatedIncomeLeaveNoDebt)
+{
+    updateAt(0);
+    const auto before = snapshot();
+    observe(1, UT::Protoss_Gateway, 1300, true, 1400);
+    observe(2, UT::Protoss_Assimilator, 1400, true, 1500);
+    observe(3, UT::Protoss_Cybernetics_Core, 2300, true, 2400);
+    ASSERT_TRUE(OpponentEconomicModel::isActive());
+    EXPECT_LT(before->minerals.at(1300), UT::Protoss_Gateway.mineralPrice() + 8) << "the purchase overdraws the simulated bank";
+    EXPECT_EQ(model.timelines.minerals.firstBelow(0, horizon - 1, 0), horizon);
+    EXPECT_EQ(model.timelines.minerals.at(1299), before->minerals.at(1299)) << "nothing changes before the first purchase";
+
+    observe(4, UT::Protoss_Zealot, 2500, false, 3200);
+    currentFrame = 3200;
+    const auto [least, most] = OpponentEconomicModel::unitCountRange(UT::Protoss_Zealot);
+    EXPECT_EQ(least, 1);
+    EXPECT_GE(most, 1);
 }
 
 TEST_F(EcoModelTest, UpgradesAndResearchesProveTheirBuildings)

@@ -4,7 +4,6 @@
 #include "EconomyGame.h"
 #include "PlasmaMap.h"
 
-#include "economy/Producer.h"
 #include "map/Choke.h"
 #include "map/Map.h"
 #include "map/overrides/Plasma.h"
@@ -28,22 +27,6 @@ namespace
     class PlasmaGame : public ::testing::Test
     {
     protected:
-        void SetUp() override
-        {
-            // The opening plays that grow the economy are not in this tree yet: the bank stands in
-            // for them, so that the army comes in time.
-            g.game.player(0).minerals = 3000;
-            g.game.player(0).gas = 1500;
-            // The module does not yet hand the director's goals to the producer by itself.
-            Producer::goalSource = [] { return Director::productionGoals; };
-            Producer::reservationSource = [] { return Director::mineralReservations; };
-        }
-        void TearDown() override
-        {
-            Producer::goalSource = nullptr;
-            Producer::reservationSource = nullptr;
-        }
-
         EconomyGame g{PlasmaMap::build(), "passive", Races::Zerg};
     };
 

@@ -6,8 +6,11 @@
 #include "economy/Builder.h"
 #include "economy/Building.h"
 #include "map/PlayerBases.h"
+#include "plays/DefendMyMain.h"
 #include "plays/Director.h"
+#include "plays/EarlyGameWorkerScout.h"
 #include "plays/MainArmyPlay.h"
+#include "plays/SaturateBases.h"
 #include "strategy/Opponent.h"
 #include "strategy/PlasmaStrategyEngine.h"
 #include "units/Units.h"
@@ -118,7 +121,46 @@ INSTANTIATE_TEST_SUITE_P(Cases, PlasmaReading, ::testing::ValuesIn(readingCases)
 
 namespace
 {
-    using Goal = std::tuple<int, std::string, UnitType, int, int>;   // key, label, type, count, producer limit
+    class PlasmaScout : public PlasmaHostTest
+    {
+    protected:
+        PlasmaScout() : PlasmaHostTest(Races::Terran) {}
+        void TearDown() override
+        {
+            Opponent::enemyRaceUnknown = false;
+            PlasmaHostTest::TearDown();
+        }
+    };
+}
+
+// The worker scout is done once the enemy's main and its race are known, not before.
+TEST_F(PlasmaScout, TheWorkerScoutEndsOnceTheEnemyIsKnown)
+{
+    ASSERT_NE(Map::getPlayerBases(BroodwarPtr->enemy()).main, nullptr);
+    const auto scout = std::make_shared<EarlyGameWorkerScout>();
+    Director::Plays plays{std::make_shared<SaturateBases>(), scout, std::make_shared<HoldMain>()};
+    PlasmaStrategyEngine engine;
+    Opponent::enemyRaceUnknown = true;
+    engine.updatePlays(plays);
+    EXPECT_FALSE(scout->status.complete) << "the race is not known";
+
+    Opponent::enemyRaceUnknown = false;
+    engine.updatePlays(plays);
+    EXPECT_TRUE(scout->status.complete);
+    EXPECT_FALSE(plays.front()->status.complete);
+
+    const auto later = std::make_shared<EarlyGameWorkerScout>();
+    Map::getPlayerBases(BroodwarPtr->enemy()).main = nullptr;
+    Director::Plays unknownMain{later, std::make_shared<HoldMain>()};
+    engine.updatePlays(unknownMain);
+    EXPECT_FALSE(later->status.complete) << "the enemy main is not known";
+}
+
+namespace
+{
+    // key, label, type, count, producer limit; an upgrade goal has its upgrade's name after the
+    // label and the type None.
+    using Goal = std::tuple<int, std::string, UnitType, int, int>;
 
     std::vector<Goal> unitGoals(const PrioritizedProductionGoals &goals)
     {
@@ -127,6 +169,9 @@ namespace
             for (const auto &goal : list)
                 if (const auto *unit = std::get_if<UnitProductionGoal>(&goal))
                     result.emplace_back(key, unit->label, unit->type, unit->count, unit->producerLimit);
+                else if (const auto *upgrade = std::get_if<UpgradeProductionGoal>(&goal))
+                    result.emplace_back(key, upgrade->label + " " + upgrade->type.upgradeType.getName(), UnitTypes::None,
+                                        upgrade->count, upgrade->producerLimit);
         return result;
     }
 
@@ -146,11 +191,17 @@ namespace
             PlasmaHostTest::TearDown();
         }
 
-        // The main army with this many Zealots and Dragoons, one of each type earmarked in production.
+        // The main army with this many Zealots and Dragoons, one of each type earmarked in production:
+        // we have one unit fewer of each type than the army counts.
         void armyOf(int zealots, int dragoons)
         {
             army->earmarkedIncompleteUnits.clear();
-            for (const auto &unit : army->squad->getUnitSet()) army->removeUnit(unit);
+            const auto units = army->squad->getUnitSet();
+            for (const auto &unit : units)
+            {
+                army->removeUnit(unit);
+                Units::myCompletedUnitsByType[unit->type].erase(unit);
+            }
             for (const auto &[type, count] : {std::pair{UnitTypes::Protoss_Zealot, zealots}, std::pair{UnitTypes::Protoss_Dragoon, dragoons}})
                 for (int i = 0; i < count; ++i)
                 {
@@ -185,15 +236,22 @@ TEST_F(PlasmaProduction, ArmyGoalsByEnemyStrategy)
         int zealots, dragoons;
         std::vector<Goal> expected;
     };
+    // The Singularity Charge goes behind the first two Dragoons, Leg Enhancements behind the
+    // first six Zealots; neither is placed behind an unlimited goal of another type.
+    const std::string sing = "SE Singularity_Charge", legs = "SE Leg_Enhancements";
+    const UnitType none = UnitTypes::None;
     const Case cases[] = {
-        {EnemyStrategy::Unknown, 0, 0, {{90, "SE", Z, 2, 2}, {90, "SE", D, -1, -1}}},
-        {EnemyStrategy::Unknown, 1, 3, {{90, "SE", Z, 1, 2}, {90, "SE", D, -1, -1}}},
-        {EnemyStrategy::Unknown, 2, 0, {{90, "SE", D, -1, -1}}},
+        {EnemyStrategy::Unknown, 0, 0, {{90, "SE", Z, 2, 2}, {90, "SE", D, 2, -1}, {90, sing, none, 1, 1}, {90, "SE", D, -1, -1}}},
+        {EnemyStrategy::Unknown, 1, 3, {{90, "SE", Z, 1, 2}, {90, sing, none, 1, 1}, {90, "SE", D, -1, -1}}},
+        {EnemyStrategy::Unknown, 2, 0, {{90, "SE", D, 2, -1}, {90, sing, none, 1, 1}, {90, "SE", D, -1, -1}}},
         {EnemyStrategy::ProxyRush, 1, 0,
-         {{10, "SE-antirush", Z, 1, 2}, {40, "SE-antirush", Z, 2, -1}, {90, "SE", D, 1, -1}, {90, "SE", Z, -1, -1}}},
-        {EnemyStrategy::ProxyRush, 3, 1, {{40, "SE-antirush", Z, 1, -1}, {90, "SE", D, -1, -1}, {90, "SE", Z, -1, -1}}},
-        {EnemyStrategy::ProxyRush, 4, 2, {{90, "SE", D, -1, -1}, {90, "SE", Z, -1, -1}}},
-        {EnemyStrategy::Normal, 5, 5, {{90, "SE", D, -1, -1}, {90, "SE", Z, -1, -1}}},
+         {{10, "SE-antirush", Z, 1, 2}, {40, "SE-antirush", Z, 2, -1}, {90, "SE", D, 1, -1}, {90, "SE", Z, 3, -1},
+          {90, legs, none, 1, 1}, {90, "SE", Z, -1, -1}}},
+        {EnemyStrategy::ProxyRush, 3, 1,
+         {{40, "SE-antirush", Z, 1, -1}, {90, "SE", D, 2, -1}, {90, sing, none, 1, 1}, {90, "SE", D, -1, -1}, {90, "SE", Z, -1, -1}}},
+        {EnemyStrategy::ProxyRush, 4, 2,
+         {{90, "SE", D, 1, -1}, {90, sing, none, 1, 1}, {90, "SE", D, -1, -1}, {90, "SE", Z, -1, -1}}},
+        {EnemyStrategy::Normal, 5, 5, {{90, sing, none, 1, 1}, {90, "SE", D, -1, -1}, {90, "SE", Z, -1, -1}}},
     };
     for (const Case &c : cases)
     {
@@ -295,19 +353,27 @@ namespace
     };
 }
 
-// The director takes the map's engine at the start and again, fresh, when a random race shows.
+// The director takes the map's engine at the start and again, fresh, when a random race shows; the
+// opening plays are made once.
 TEST_F(PlasmaDirector, TheMapsEngineComesFirst)
 {
+    const auto isOpening = [] {
+        return Director::plays.size() == 3 && dynamic_cast<SaturateBases *>(Director::plays[0].get()) &&
+               dynamic_cast<EarlyGameWorkerScout *>(Director::plays[1].get()) &&
+               typeid(*Director::plays[2]) == typeid(DefendMyMain);
+    };
     Director::initialize();
     auto *engine = dynamic_cast<PlasmaStrategyEngine *>(Director::strategyEngine());
     ASSERT_NE(engine, nullptr);
     EXPECT_EQ(engine->ourStrategyName(), "Plasma");
+    EXPECT_TRUE(isOpening());
     engine->enemyStrategy = EnemyStrategy::Normal;
 
     Director::initializeStrategyEngine(true);
     engine = dynamic_cast<PlasmaStrategyEngine *>(Director::strategyEngine());
     ASSERT_NE(engine, nullptr);
     EXPECT_EQ(engine->enemyStrategy, EnemyStrategy::Unknown);
+    EXPECT_TRUE(isOpening()) << "the plays already made stay as they are";
 
     // On a map without an engine of its own the race decides.
     Map::mapSpecificOverride = std::make_unique<MapSpecificOverride>();
