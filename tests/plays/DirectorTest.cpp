@@ -11,6 +11,7 @@
 #include "plays/MainArmyPlay.h"
 #include "shell/FrameCounter.h"
 #include "strategy/Opponent.h"
+#include "strategy/PvT.h"
 #include "strategy/PvU.h"
 
 #include <BWAPI/Game.h>
@@ -279,10 +280,11 @@ TEST_F(DirectorFrame, AnAttackHoldingTheEnemyMainContainsItUntilAnEnemyFlyerShow
     General::removeSquad(attack->getSquad());
 }
 
-TEST_F(DirectorEngines, EveryRaceGetsTheUnknownRaceEngineWhichStaysWhenARandomRaceShows)
+TEST_F(DirectorEngines, ARaceWithoutAnEngineGetsTheUnknownRaceEngineWhichStaysWhenARandomRaceShows)
 {
-    for (const Race race : {Races::Protoss, Races::Terran, Races::Zerg, Races::Random})
+    for (const Race race : {Races::Protoss, Races::Zerg, Races::Random})
         EXPECT_NE(dynamic_cast<PvU *>(Director::createEngineForRace(race).get()), nullptr) << race;
+    EXPECT_NE(dynamic_cast<PvT *>(Director::createEngineForRace(Races::Terran).get()), nullptr);
 
     Director::initialize();
     const StrategyEngine *engine = Director::strategyEngine();
@@ -295,4 +297,37 @@ TEST_F(DirectorEngines, EveryRaceGetsTheUnknownRaceEngineWhichStaysWhenARandomRa
     EXPECT_FALSE(Opponent::enemyRaceUnknown);
     EXPECT_EQ(Director::strategyEngine(), engine);
     EXPECT_EQ(Director::plays, opening) << "the opening plays are not made a second time";
+}
+
+namespace
+{
+    class DirectorAgainstTerran : public DirectorEngines
+    {
+    protected:
+        DirectorAgainstTerran() { enemyRace = Races::Terran; }
+    };
+}
+
+TEST_F(DirectorAgainstTerran, ARandomRaceShowingAsTerranHandsThePlaysToThePvTEngine)
+{
+    Director::initialize();
+    ASSERT_NE(dynamic_cast<const PvT *>(Director::strategyEngine()), nullptr);
+    EXPECT_EQ(Director::plays.size(), 5u);
+
+    // The game began against a random race: the unknown-race engine made its plays.
+    Director::plays.clear();
+    Director::setStrategyEngine(std::make_unique<PvU>());
+    Director::strategyEngine()->initialize(Director::plays, false, "");
+    const auto opening = Director::plays;
+    ASSERT_EQ(opening.size(), 3u);
+
+    Opponent::enemyRaceUnknown = true;
+    Director::update();
+    ASSERT_NE(dynamic_cast<const PvT *>(Director::strategyEngine()), nullptr);
+    std::vector<std::string> labels;
+    for (const auto &play : Director::plays) labels.push_back(play->label);
+    // The Elevator went in too, but this map has no cliff to drop over: it ended in the same frame.
+    EXPECT_EQ(labels, (std::vector<std::string>{"SaturateBases", "EarlyGameWorkerScout", "EjectEnemyScout", "DefendMyMain"}));
+    EXPECT_EQ(Director::plays[0], opening[0]);
+    EXPECT_EQ(Director::plays.back(), opening[2]) << "the main army play stays, last";
 }

@@ -135,6 +135,22 @@ namespace host::opponents
                               {UT::Protoss_Gateway, 24}},
                              {UT::Protoss_Zealot}, 14, 0, 4, 2, true});
         plans.push_back(Plan{"protoss-worker-rush", Races::Protoss, {}, {}, 4, 0, 4, 0, true, false, {}, {}, true});
+
+        // Terran openings, one for each early strategy a Terran enemy is told by.
+        plans.push_back(Plan{"terran-proxy-barracks", Races::Terran,
+                             {{UT::Terran_Barracks, 12, Site::Forward}, {UT::Terran_Supply_Depot, 16}, {UT::Terran_Barracks, 18, Site::Forward}},
+                             {UT::Terran_Marine}, 10, 0, 3, 2, true});
+        plans.push_back(Plan{"terran-cc-first", Races::Terran,
+                             {{UT::Terran_Command_Center, 20, Site::Expansion}, {UT::Terran_Supply_Depot, 20}, {UT::Terran_Barracks, 24},
+                              {UT::Terran_Refinery, 28, Site::Geyser}, {UT::Terran_Barracks, 32}, {UT::Terran_Academy, 40},
+                              {UT::Terran_Factory, 44}},
+                             {UT::Terran_Marine, UT::Terran_Marine, UT::Terran_Medic, UT::Terran_Vulture}, 30, 3, 16, 6, false});
+        plans.push_back(Plan{"terran-two-factory", Races::Terran,
+                             {{UT::Terran_Supply_Depot, 18}, {UT::Terran_Barracks, 20}, {UT::Terran_Refinery, 22, Site::Geyser},
+                              {UT::Terran_Factory, 24}, {UT::Terran_Factory, 26}, {UT::Terran_Machine_Shop, 30}},
+                             {UT::Terran_Vulture, UT::Terran_Vulture, UT::Terran_Siege_Tank_Tank_Mode}, 20, 3, 8, 4, false, false,
+                             {TT::Spider_Mines, TT::Tank_Siege_Mode}});
+        plans.push_back(Plan{"terran-worker-rush", Races::Terran, {}, {}, 4, 0, 4, 0, true, false, {}, {}, true});
         return plans;
     }
 }
