@@ -6,6 +6,7 @@
 #include "plays/MainArmyPlay.h"
 #include "strategy/Opponent.h"
 #include "strategy/OpponentEconomicModel.h"
+#include "strategy/PvP.h"
 #include "strategy/PvU.h"
 #include "strategy/StrategyEngine.h"
 #include "shell/FrameCounter.h"
@@ -23,8 +24,9 @@ namespace Director
     WorkerScoutStatus workerScoutStatus = WorkerScoutStatus::Unstarted;
     bool enemyContained = false;
     int enemyContainedChangeFrame = 0;
-    // Until the matchup engines exist, the engine for an unknown race plays every matchup.
-    std::function<std::unique_ptr<StrategyEngine>(BWAPI::Race)> createEngineForRace = [](BWAPI::Race) {
+    // The matchup's engine; a race without one yet gets the engine for an unknown race.
+    std::function<std::unique_ptr<StrategyEngine>(BWAPI::Race)> createEngineForRace = [](BWAPI::Race race) {
+        if (race == BWAPI::Races::Protoss) return std::unique_ptr<StrategyEngine>(std::make_unique<PvP>());
         return std::unique_ptr<StrategyEngine>(std::make_unique<PvU>());
     };
 
