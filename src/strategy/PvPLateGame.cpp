@@ -34,7 +34,7 @@ namespace
 
     void addUpgradeGoal(PrioritizedProductionGoals &goals, int key, const char *label, UpgradeOrTechType type)
     {
-        goals[key].emplace_back(std::in_place_type<UpgradeProductionGoal>, label, type, 1, 1, 0);
+        goals[key].emplace_back(UpgradeProductionGoal{label, type, 1, 1, 0});
     }
 
     void writeDiagnostics(int htHave)
