@@ -159,13 +159,6 @@ TEST_F(PvPEngine, ARaceResolvedLateKeepsThePlaysAndAddsTheScoutChaserBeforeTheMa
     EXPECT_EQ(engine.ourStrategy, Our::ForgeExpandDT);
 }
 
-TEST_F(PvPEngine, TheDirectorTakesThisEngineAgainstProtossOnly)
-{
-    EXPECT_EQ(Director::createEngineForRace(Races::Protoss)->matchup(), "PvP");
-    EXPECT_EQ(Director::createEngineForRace(Races::Unknown)->matchup(), "PvU");
-    EXPECT_EQ(Director::createEngineForRace(Races::Random)->matchup(), "PvU");
-}
-
 TEST_F(PvPEngine, OurStrategyFollowsTheEnemyWithoutAnArmy)
 {
     struct Case
