@@ -6,6 +6,7 @@
 #include "plays/MainArmyPlay.h"
 #include "strategy/Opponent.h"
 #include "strategy/OpponentEconomicModel.h"
+#include "strategy/PvP.h"
 #include "strategy/PvT.h"
 #include "strategy/PvU.h"
 #include "strategy/StrategyEngine.h"
@@ -27,6 +28,7 @@ namespace Director
     // The matchup's engine; a race without one yet is played by the engine for an unknown race.
     std::function<std::unique_ptr<StrategyEngine>(BWAPI::Race)> createEngineForRace = [](BWAPI::Race race) {
         if (race == BWAPI::Races::Terran) return std::unique_ptr<StrategyEngine>(std::make_unique<PvT>());
+        if (race == BWAPI::Races::Protoss) return std::unique_ptr<StrategyEngine>(std::make_unique<PvP>());
         return std::unique_ptr<StrategyEngine>(std::make_unique<PvU>());
     };
 

@@ -2,11 +2,19 @@
 
 #include "strategy/EnemyStrategyRecognizer.h"
 #include "strategy/RecognizerThresholds.h"
+#include "strategy/StrategyEngine.h"
 
-// The Protoss matchup: what a Protoss enemy can be playing and how we tell it from what we have
-// seen of it. The recognizer's table, thresholds and predicates are shared by every game of the
-// process.
-class PvP
+#include <string>
+
+class UnitSquad;
+class UnitCluster;
+
+// The Protoss matchup: what a Protoss enemy can be playing, how we tell it from what we have seen
+// of it, and the engine that plays against it: our strategy follows what we recognize, the main
+// army defends or attacks, and the production builds the army, the Dark Templar precautions and
+// the late-game High Templar and Reaver line. The recognizer's table, thresholds and predicates
+// are shared by every game of the process.
+class PvP : public StrategyEngine
 {
 public:
     enum EnemyStrategy : int
@@ -28,6 +36,98 @@ public:
         DarkTemplarRush = 14,
         MidGame = 15,
     };
+
+    // Scoped: two of its names are also enemy strategies.
+    enum class OurStrategy : int
+    {
+        ForgeExpandDT = 0,
+        TwoGateDT = 1,
+        EarlyGameDefense = 2,
+        AntiZealotRush = 3,
+        AntiDarkTemplarRush = 4,
+        FastExpansion = 5,
+        Defensive = 6,
+        Normal = 7,
+        OneGateCoreNoZealot = 8,
+        ThreeGateRobo = 9,  // named but never entered
+        DTExpand = 10,
+        MidGame = 11,
+    };
+    using Our = OurStrategy;
+
+    // The engine.
+    void initialize(Plays &plays, bool raceJustResolved, const std::string &forcedOpening) override;
+    void updatePlays(Plays &plays) override;
+    void updateProduction(Plays &plays, PrioritizedProductionGoals &goals, MineralReservations &reservations) override;
+    std::string enemyStrategyName() const override;
+    std::string ourStrategyName() const override;
+    bool isEnemyRushing() const override { return StrategyNames::isRushOneToThree(enemyStrategy); }
+    bool isEnemyProxy() const override { return StrategyNames::isProxyTwo(enemyStrategy); }
+    std::string matchup() const override { return "PvP"; }
+
+    // Our strategy after this frame's rules, from the new enemy strategy; `enemyStrategy` still
+    // holds the previous frame's value.
+    OurStrategy updateOurStrategy(int newEnemy, Plays &plays);
+    bool canHandleRush(int newEnemy) const;
+    bool hasDarkTemplarDetection() const;
+    bool canDarkTemplarExpand() const;
+    // We are behind on one base late in the game: an all-in should end. Cached for 240 frames.
+    bool shouldExitAllIn();
+    void naturalExpansion(Plays &plays, PrioritizedProductionGoals &goals);
+    // Whether the main army holds back this frame.
+    bool isMainArmyDefensive(Plays &plays) const;
+
+    // Production parts.
+    void darkTemplarDefense(PrioritizedProductionGoals &goals) const;
+    static void detectionGoal(PrioritizedProductionGoals &goals, int startFrame);
+    static void lateGameGoals(PrioritizedProductionGoals &goals);
+    static void upgradeGoals(PrioritizedProductionGoals &goals);
+    // The High Templar that have spent their energy merge into Archons.
+    static void mergeArchons();
+
+    // Measures.
+    static int armyValue(bool mine);
+    static bool isNearOurMain(int x, int y);
+    static bool isRush(int enemy) { return (enemy >= WorkerRush && enemy <= ZealotRush) || enemy == ZealotAllIn; }
+    template <class T> static T *findPlay(const Plays &plays)
+    {
+        for (const auto &play : plays)
+            if (auto *found = dynamic_cast<T *>(play.get())) return found;
+        return nullptr;
+    }
+    // Units of the type earmarked for the main army play plus those in its squad; the squad's alone.
+    static int mainArmyCount(const Plays &plays, BWAPI::UnitType type);
+    static int squadCount(const Plays &plays, BWAPI::UnitType type);
+
+    int enemyStrategy = Unknown;
+    OurStrategy ourStrategy = Our::EarlyGameDefense;
+    int enemyStrategyChangeFrame = 0;
+    int allInExitCheckFrame = -1;
+    bool allInExitCached = false;
+
+    // The late game's diagnostics lines: the process writes ARMED once and TICK on a change or
+    // every 1000 frames.
+    struct LateGameLog
+    {
+        int armedFrame = -1;
+        int lastTickFrame = -10000;
+        int lastTickGoalCount = -1;
+    };
+    static LateGameLog lateGameLog;
+
+private:
+    // The plays of the call in progress; the director's outside a call.
+    const Plays &playsInUse() const;
+    const Plays *plays = nullptr;
+
+    void windowPush();
+    void cannonRushWatch(Plays &plays) const;
+    static void proactiveDarkTemplarScouting(Plays &plays);
+    void retireScout(Plays &plays) const;
+    void strategyGoals(Plays &plays, PrioritizedProductionGoals &goals, int zealots, int dragoons, int dts,
+                       int inProduction) const;
+
+public:
 
     // The recognizer's thresholds ("PvP" in "recognizers.json"), frames unless named otherwise.
     struct RecognizerThresholds

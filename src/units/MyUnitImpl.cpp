@@ -244,6 +244,12 @@ bool MyUnitImpl::research(TechType tech)
     return issue(UnitCommand::research(gameUnit, tech));
 }
 
+bool MyUnitImpl::useTechOn(TechType tech, Unit target)
+{
+    if (commandThisFrame || !gameUnit || !target) return false;
+    return issue(UnitCommand::useTech(gameUnit, tech, target));
+}
+
 bool MyUnitImpl::upgrade(UpgradeType upgrade)
 {
     if (commandThisFrame || !gameUnit) return false;

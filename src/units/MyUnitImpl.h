@@ -66,6 +66,8 @@ public:
     bool train(BWAPI::UnitType type);
     bool research(BWAPI::TechType tech);
     bool upgrade(BWAPI::UpgradeType upgrade);
+    // Casts a tech on another unit (Archon Warp merges this High Templar with the target).
+    bool useTechOn(BWAPI::TechType tech, BWAPI::Unit target);
     void load(BWAPI::Unit target);
     void unload(BWAPI::Unit target);
     void unloadAll(BWAPI::Position target);

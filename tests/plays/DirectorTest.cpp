@@ -8,9 +8,11 @@
 #include "map/PlayerBases.h"
 #include "placement/BuildingPlacement.h"
 #include "plays/Director.h"
+#include "plays/EjectEnemyScout.h"
 #include "plays/MainArmyPlay.h"
 #include "shell/FrameCounter.h"
 #include "strategy/Opponent.h"
+#include "strategy/PvP.h"
 #include "strategy/PvT.h"
 #include "strategy/PvU.h"
 
@@ -282,9 +284,10 @@ TEST_F(DirectorFrame, AnAttackHoldingTheEnemyMainContainsItUntilAnEnemyFlyerShow
 
 TEST_F(DirectorEngines, ARaceWithoutAnEngineGetsTheUnknownRaceEngineWhichStaysWhenARandomRaceShows)
 {
-    for (const Race race : {Races::Protoss, Races::Zerg, Races::Random})
+    for (const Race race : {Races::Zerg, Races::Random})
         EXPECT_NE(dynamic_cast<PvU *>(Director::createEngineForRace(race).get()), nullptr) << race;
     EXPECT_NE(dynamic_cast<PvT *>(Director::createEngineForRace(Races::Terran).get()), nullptr);
+    EXPECT_NE(dynamic_cast<PvP *>(Director::createEngineForRace(Races::Protoss).get()), nullptr);
 
     Director::initialize();
     const StrategyEngine *engine = Director::strategyEngine();
@@ -330,4 +333,27 @@ TEST_F(DirectorAgainstTerran, ARandomRaceShowingAsTerranHandsThePlaysToThePvTEng
     EXPECT_EQ(labels, (std::vector<std::string>{"SaturateBases", "EarlyGameWorkerScout", "EjectEnemyScout", "DefendMyMain"}));
     EXPECT_EQ(Director::plays[0], opening[0]);
     EXPECT_EQ(Director::plays.back(), opening[2]) << "the main army play stays, last";
+}
+
+TEST_F(DirectorEngines, ARandomRaceShowingAsProtossHandsTheGameToThePvPEngineWithThePlaysMadeSoFar)
+{
+    Director::initialize();
+    ASSERT_NE(dynamic_cast<const PvU *>(Director::strategyEngine()), nullptr);
+    const auto opening = Director::plays;
+
+    // The fixture's enemy is Zerg; the race the director reads is Protoss here.
+    const auto defaultEngine = Director::createEngineForRace;
+    Director::createEngineForRace = [defaultEngine](Race) { return defaultEngine(Races::Protoss); };
+    Opponent::enemyRaceUnknown = true;
+    Director::update();
+    Director::createEngineForRace = defaultEngine;
+
+    const auto *engine = dynamic_cast<const PvP *>(Director::strategyEngine());
+    ASSERT_NE(engine, nullptr);
+    EXPECT_EQ(engine->matchup(), "PvP");
+    for (const auto &play : opening)
+        EXPECT_NE(std::find(Director::plays.begin(), Director::plays.end(), play), Director::plays.end()) << play->label;
+    int chasers = 0;
+    for (const auto &play : Director::plays) chasers += dynamic_cast<const EjectEnemyScout *>(play.get()) != nullptr;
+    EXPECT_EQ(chasers, 1);
 }
