@@ -108,7 +108,11 @@ namespace Workers
         std::stable_sort(sorted.begin(), sorted.end(),
                          [&](const auto &a, const auto &b) { return closerToDepot(*main, *a) < closerToDepot(*main, *b); });
         if (sorted.size() > 4) sorted.resize(4);
-        std::set<std::shared_ptr<ResourceImpl>> open(sorted.begin(), sorted.end());
+        // Ties go to the patch met first, so the open patches walk in the game's id order: an order of
+        // the records' addresses would hang on what the process allocated before (a file read at start),
+        // and the same game would split differently.
+        std::vector<std::shared_ptr<ResourceImpl>> open = sorted;
+        std::sort(open.begin(), open.end(), [](const auto &a, const auto &b) { return a->id < b->id; });
 
         for (int time = 0; time < 4; ++time)
         {
@@ -128,7 +132,7 @@ namespace Workers
             }
             if (!bestWorker) continue;
             placeOnPatch(bestWorker, main, bestPatch);
-            open.erase(bestPatch);
+            open.erase(std::find(open.begin(), open.end(), bestPatch));
         }
     }
 

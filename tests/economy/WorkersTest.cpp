@@ -127,6 +127,70 @@ TEST(WorkersInGame, FirstFrameSplitPutsOneWorkerOnEachNearPatchAndSurvivesItsSec
     EXPECT_GT(Workers::mineralWorkerCount, 0);
 }
 
+TEST(WorkersInGame, ATieOfTheNearestPairsSplitGoesByIdWhereverTheRecordsLie)
+{
+    EconomyGame g(economyMap());
+    Base *main = ourMain();
+    ASSERT_NE(main, nullptr);
+
+    // A free spot between the main's minerals and its depot as far from two of the near patches and
+    // farther from the other two.
+    const auto near = nearestPatches(*main, 4);
+    const auto gap = [](const ResourceImpl &patch, Position at) {
+        return Geo::edgeToEdgeDistance(UnitTypes::Resource_Mineral_Field, patch.position.x, patch.position.y, UnitTypes::Protoss_Probe, at.x, at.y);
+    };
+    const auto isFree = [&](Position at) {
+        for (const auto &patch : main->minerals)
+            if (gap(*patch, at) <= 0) return false;
+        return Geo::edgeToEdgeDistance(UnitTypes::Protoss_Nexus, main->centre.x, main->centre.y, UnitTypes::Protoss_Probe, at.x, at.y) > 0;
+    };
+    Position seam = Positions::Invalid;
+    std::shared_ptr<ResourceImpl> first, second;
+    for (int y = main->centre.y - 160; y <= main->centre.y + 160 && !first; ++y)
+        for (int x = main->centre.x - 240; x < main->centre.x && !first; ++x)
+        {
+            const Position at(x, y);
+            if (!isFree(at)) continue;
+            auto byGap = near;
+            std::sort(byGap.begin(), byGap.end(), [&](const auto &a, const auto &b) { return gap(*a, at) < gap(*b, at); });
+            if (gap(*byGap[0], at) != gap(*byGap[1], at) || gap(*byGap[1], at) == gap(*byGap[2], at)) continue;
+            seam = at;
+            first = byGap[0]->id < byGap[1]->id ? byGap[0] : byGap[1];
+            second = first == byGap[0] ? byGap[1] : byGap[0];
+        }
+    ASSERT_TRUE(first) << "no spot ties two near patches";
+
+    // Fresh records for the two, the one with the lower id at the higher address, so an address order
+    // and the id order disagree.
+    auto high = std::make_shared<ResourceImpl>(*first), low = std::make_shared<ResourceImpl>(*second);
+    if (high.get() < low.get())
+    {
+        std::swap(high, low);
+        *high = *first;
+        *low = *second;
+    }
+    ASSERT_GT(high.get(), low.get());
+    for (auto &patch : main->minerals)
+        if (patch == first) patch = high;
+        else if (patch == second) patch = low;
+    Units::resourcesByTile[first->tile] = high;
+    Units::resourcesByTile[second->tile] = low;
+
+    // One Probe on the spot, the other three far off, so its pair with the two is met first.
+    std::vector<host::HostUnit *> probes;
+    for (const host::HostUnit &u : g.game.units())
+        if (u.owner == 0 && u.type == UnitTypes::Protoss_Probe) probes.push_back(&g.game.unit(u.id));
+    ASSERT_EQ(probes.size(), 4u);
+    probes[0]->position = seam;
+    for (std::size_t i = 1; i < probes.size(); ++i) probes[i]->position = Position(60 * 32, 20 * 32 + int(i) * 64);
+    const Unit probe = g.game.unitView(0, *probes[0]);
+    ASSERT_EQ(high->getDistance(probe), low->getDistance(probe));
+
+    g.run(1);
+    const auto worker = std::static_pointer_cast<MyWorkerImpl>(Units::unitIdToMyUnit.at(probes[0]->id));
+    EXPECT_EQ(Workers::patchOf(worker), high) << "the tie goes to the lower id";
+}
+
 TEST(WorkersInGame, GeyserCapacityFollowsItsRowBelowTheDepot)
 {
     EconomyGame g(economyMap());
