@@ -43,7 +43,7 @@ namespace host
             "              zerg-mutalisks, zerg-lurkers, zerg-hydralisk-timing, protoss-proxy-gateways,\n"
             "              protoss-two-gateway, protoss-one-gate-core, protoss-nexus-first, protoss-zealot-all-in,\n"
             "              protoss-dragoon-all-in, protoss-early-robo, protoss-cannon-turtle, protoss-cannon-rush,\n"
-            "              protoss-worker-rush, passive (only mines)\n"
+            "              protoss-worker-rush, zerg-zergling-all-in, zerg-sunken-turtle, passive (only mines)\n"
             "  --module    the module library; default the Kestrimbard.so of this build\n"
             "  --opponent-module  a module library playing the other side (Protoss), the module itself for\n"
             "              a mirror game; one more opponent beside any --opponent\n"

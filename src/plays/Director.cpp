@@ -7,6 +7,7 @@
 #include "strategy/Opponent.h"
 #include "strategy/OpponentEconomicModel.h"
 #include "strategy/PvU.h"
+#include "strategy/PvZ.h"
 #include "strategy/StrategyEngine.h"
 #include "shell/FrameCounter.h"
 #include "units/MyUnitImpl.h"
@@ -23,8 +24,10 @@ namespace Director
     WorkerScoutStatus workerScoutStatus = WorkerScoutStatus::Unstarted;
     bool enemyContained = false;
     int enemyContainedChangeFrame = 0;
-    // Until the matchup engines exist, the engine for an unknown race plays every matchup.
-    std::function<std::unique_ptr<StrategyEngine>(BWAPI::Race)> createEngineForRace = [](BWAPI::Race) {
+    // The matchup engine for the enemy's race; the engine for an unknown race plays the matchups
+    // that have none yet.
+    std::function<std::unique_ptr<StrategyEngine>(BWAPI::Race)> createEngineForRace = [](BWAPI::Race race) {
+        if (race == BWAPI::Races::Zerg) return std::unique_ptr<StrategyEngine>(std::make_unique<PvZ>());
         return std::unique_ptr<StrategyEngine>(std::make_unique<PvU>());
     };
 
