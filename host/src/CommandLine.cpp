@@ -44,7 +44,7 @@ namespace host
             "              protoss-two-gateway, protoss-one-gate-core, protoss-nexus-first, protoss-zealot-all-in,\n"
             "              protoss-dragoon-all-in, protoss-early-robo, protoss-cannon-turtle, protoss-cannon-rush,\n"
             "              protoss-worker-rush, terran-proxy-barracks, terran-cc-first, terran-two-factory,\n"
-            "              terran-worker-rush, passive (only mines)\n"
+            "              terran-worker-rush, zerg-zergling-all-in, zerg-sunken-turtle, passive (only mines)\n"
             "  --module    the module library; default the Kestrimbard.so of this build\n"
             "  --opponent-module  a module library playing the other side (Protoss), the module itself for\n"
             "              a mirror game; one more opponent beside any --opponent\n"

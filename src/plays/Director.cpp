@@ -9,6 +9,7 @@
 #include "strategy/PvP.h"
 #include "strategy/PvT.h"
 #include "strategy/PvU.h"
+#include "strategy/PvZ.h"
 #include "strategy/StrategyEngine.h"
 #include "shell/FrameCounter.h"
 #include "units/MyUnitImpl.h"
@@ -25,10 +26,12 @@ namespace Director
     WorkerScoutStatus workerScoutStatus = WorkerScoutStatus::Unstarted;
     bool enemyContained = false;
     int enemyContainedChangeFrame = 0;
-    // The matchup's engine; a race without one yet is played by the engine for an unknown race.
+    // The matchup engine for the enemy's race; the engine for an unknown race plays the matchups
+    // that have none yet.
     std::function<std::unique_ptr<StrategyEngine>(BWAPI::Race)> createEngineForRace = [](BWAPI::Race race) {
-        if (race == BWAPI::Races::Terran) return std::unique_ptr<StrategyEngine>(std::make_unique<PvT>());
         if (race == BWAPI::Races::Protoss) return std::unique_ptr<StrategyEngine>(std::make_unique<PvP>());
+        if (race == BWAPI::Races::Terran) return std::unique_ptr<StrategyEngine>(std::make_unique<PvT>());
+        if (race == BWAPI::Races::Zerg) return std::unique_ptr<StrategyEngine>(std::make_unique<PvZ>());
         return std::unique_ptr<StrategyEngine>(std::make_unique<PvU>());
     };
 

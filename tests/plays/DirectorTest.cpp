@@ -15,6 +15,7 @@
 #include "strategy/PvP.h"
 #include "strategy/PvT.h"
 #include "strategy/PvU.h"
+#include "strategy/PvZ.h"
 
 #include <BWAPI/Game.h>
 
@@ -282,24 +283,34 @@ TEST_F(DirectorFrame, AnAttackHoldingTheEnemyMainContainsItUntilAnEnemyFlyerShow
     General::removeSquad(attack->getSquad());
 }
 
-TEST_F(DirectorEngines, ARaceWithoutAnEngineGetsTheUnknownRaceEngineWhichStaysWhenARandomRaceShows)
+TEST_F(DirectorEngines, EachRaceGetsItsMatchupEngineAndARandomRaceTheUnknownRaceEngine)
 {
-    for (const Race race : {Races::Zerg, Races::Random})
-        EXPECT_NE(dynamic_cast<PvU *>(Director::createEngineForRace(race).get()), nullptr) << race;
-    EXPECT_NE(dynamic_cast<PvT *>(Director::createEngineForRace(Races::Terran).get()), nullptr);
     EXPECT_NE(dynamic_cast<PvP *>(Director::createEngineForRace(Races::Protoss).get()), nullptr);
+    EXPECT_NE(dynamic_cast<PvT *>(Director::createEngineForRace(Races::Terran).get()), nullptr);
+    EXPECT_NE(dynamic_cast<PvZ *>(Director::createEngineForRace(Races::Zerg).get()), nullptr);
+    EXPECT_NE(dynamic_cast<PvU *>(Director::createEngineForRace(Races::Random).get()), nullptr);
+}
 
+TEST_F(DirectorEngines, ARandomRaceThatShowsAsZergGetsTheZergEngineOverTheOpeningPlays)
+{
+    // The game starts against a random race: the unknown-race engine makes the opening.
+    const auto byRace = Director::createEngineForRace;
+    Director::createEngineForRace = [](Race) { return std::unique_ptr<StrategyEngine>(std::make_unique<PvU>()); };
     Director::initialize();
-    const StrategyEngine *engine = Director::strategyEngine();
-    ASSERT_NE(dynamic_cast<const PvU *>(engine), nullptr);
+    Director::createEngineForRace = byRace;
+    ASSERT_NE(dynamic_cast<const PvU *>(Director::strategyEngine()), nullptr);
     const auto opening = Director::plays;
     ASSERT_EQ(opening.size(), 3u);
 
-    Opponent::enemyRaceUnknown = true;  // the game started against a random race, now Zerg shows
+    Opponent::enemyRaceUnknown = true;  // now Zerg shows
     Director::update();
     EXPECT_FALSE(Opponent::enemyRaceUnknown);
-    EXPECT_EQ(Director::strategyEngine(), engine);
-    EXPECT_EQ(Director::plays, opening) << "the opening plays are not made a second time";
+    ASSERT_NE(dynamic_cast<const PvZ *>(Director::strategyEngine()), nullptr);
+    // The opening plays stay, with the Zerg engine's own two before the main army play.
+    ASSERT_EQ(Director::plays.size(), 5u);
+    EXPECT_EQ(Director::plays[0], opening[0]);
+    EXPECT_EQ(Director::plays[1], opening[1]);
+    EXPECT_EQ(Director::plays[4], opening[2]);
 }
 
 namespace
@@ -337,12 +348,15 @@ TEST_F(DirectorAgainstTerran, ARandomRaceShowingAsTerranHandsThePlaysToThePvTEng
 
 TEST_F(DirectorEngines, ARandomRaceShowingAsProtossHandsTheGameToThePvPEngineWithThePlaysMadeSoFar)
 {
+    // The game starts against a random race: the unknown-race engine makes the opening.
+    const auto defaultEngine = Director::createEngineForRace;
+    Director::createEngineForRace = [](Race) { return std::unique_ptr<StrategyEngine>(std::make_unique<PvU>()); };
     Director::initialize();
+    Director::createEngineForRace = defaultEngine;
     ASSERT_NE(dynamic_cast<const PvU *>(Director::strategyEngine()), nullptr);
     const auto opening = Director::plays;
 
     // The fixture's enemy is Zerg; the race the director reads is Protoss here.
-    const auto defaultEngine = Director::createEngineForRace;
     Director::createEngineForRace = [defaultEngine](Race) { return defaultEngine(Races::Protoss); };
     Opponent::enemyRaceUnknown = true;
     Director::update();

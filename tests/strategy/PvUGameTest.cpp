@@ -43,12 +43,21 @@ namespace
     class PvUGame : public testing::TestWithParam<GameCase>
     {
     protected:
-        void SetUp() override { ShellTest::resetShellState(); }
+        // The engine for an unknown race alone: no matchup engine takes over when the race shows.
+        void SetUp() override
+        {
+            ShellTest::resetShellState();
+            saved = Director::createEngineForRace;
+            Director::createEngineForRace = [](Race) { return std::unique_ptr<StrategyEngine>(std::make_unique<PvU>()); };
+        }
         void TearDown() override
         {
+            Director::createEngineForRace = saved;
             BroodwarPtr = nullptr;
             ShellTest::resetShellState();
         }
+
+        std::function<std::unique_ptr<StrategyEngine>(Race)> saved;
     };
 
     constexpr int frameLimit = 12000;

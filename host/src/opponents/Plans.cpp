@@ -151,6 +151,18 @@ namespace host::opponents
                              {UT::Terran_Vulture, UT::Terran_Vulture, UT::Terran_Siege_Tank_Tank_Mode}, 20, 3, 8, 4, false, false,
                              {TT::Spider_Mines, TT::Tank_Siege_Mode}});
         plans.push_back(Plan{"terran-worker-rush", Races::Terran, {}, {}, 4, 0, 4, 0, true, false, {}, {}, true});
+
+        // Zerg openings the Zerg recognizer names that the plans above do not play.
+        // A second Hatchery at home instead of the natural, few Drones, Zerglings only.
+        plans.push_back(Plan{"zerg-zergling-all-in", Races::Zerg,
+                             {{UT::Zerg_Spawning_Pool, 20}, {UT::Zerg_Hatchery, 22}, {UT::Zerg_Hatchery, 24}},
+                             {UT::Zerg_Zergling}, 12, 0, 16, 6, true});
+        // Colonies early at home, then Hydralisks.
+        plans.push_back(Plan{"zerg-sunken-turtle", Races::Zerg,
+                             {{UT::Zerg_Spawning_Pool, 18}, {UT::Zerg_Creep_Colony, 20}, {UT::Zerg_Creep_Colony, 20},
+                              {UT::Zerg_Sunken_Colony, 22}, {UT::Zerg_Sunken_Colony, 22}, {UT::Zerg_Creep_Colony, 24},
+                              {UT::Zerg_Extractor, 24, Site::Geyser}, {UT::Zerg_Hydralisk_Den, 28}, {UT::Zerg_Hatchery, 34}},
+                             {UT::Zerg_Hydralisk, UT::Zerg_Zergling}, 18, 3, 14, 6, false});
         return plans;
     }
 }
