@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <set>
 #include <string>
@@ -108,6 +109,8 @@ TEST_P(EcoModelInHost, AllowsAtLeastWhatTheEnemyHad)
     opponent->onStart();
     ASSERT_TRUE(OpponentEconomicModel::isActive());
 
+    // Our army may destroy a Nexus it has seen done: the most the enemy ever had counts.
+    int mostNexusesDone = 0;
     for (const int frame : checkFrames)
     {
         while (!game.isOver() && currentFrame < frame)
@@ -116,6 +119,7 @@ TEST_P(EcoModelInHost, AllowsAtLeastWhatTheEnemyHad)
             opponent->onFrame();
             game.advanceFrame();
             keepOurDepotStanding(game);
+            mostNexusesDone = std::max(mostNexusesDone, completedNexuses(game, enemy));
         }
         ASSERT_FALSE(game.isOver()) << frame;
         // The module's pass at the check frame: the model has this frame's observations.
@@ -124,7 +128,7 @@ TEST_P(EcoModelInHost, AllowsAtLeastWhatTheEnemyHad)
         {
             // The model ends itself once the enemy has a second Nexus done: it knows only a one-base
             // economy. Our scout may see that Nexus; nothing else may switch it off.
-            EXPECT_GE(completedNexuses(game, enemy), 2) << "off at " << frame;
+            EXPECT_GE(mostNexusesDone, 2) << "off at " << frame;
             break;
         }
         for (const BWAPI::UnitType type : armyTypes)
