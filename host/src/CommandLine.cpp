@@ -2,6 +2,7 @@
 
 #include "host/DrawMap.h"
 #include "host/Dynamics.h"
+#include "host/GameResult.h"
 #include "host/HostGame.h"
 #include "host/Match.h"
 #include "host/MapLoader.h"
@@ -29,22 +30,19 @@ namespace host
 {
     namespace
     {
-        constexpr const char *usage =
+        constexpr const char *usageHead =
             "usage: kestrimbard-host [--map NAME|FOLDER]... [--opponent NAME]... [--module LIBRARY] [--frames N]\n"
             "                        [--seed N] [--games N] [--enemy-race protoss|terran|zerg|random|none] [--workdir DIR]\n"
             "                        [--opponent-module LIBRARY] [--opponent-workdir DIR] [--snapshot FRAME]...\n"
+            "                        [--result FILE]\n"
             "       kestrimbard-host --draw-map NAME|FOLDER OUT.png\n"
+            "       kestrimbard-host --list-opponents\n"
             "  --map       a shipped map (Ridgeway, Crossroads), a real map of ../shared/maps by name (FightingSpirit)\n"
             "              or a map folder; names in any case; default Ridgeway; repeat for several\n"
-            "  --opponent  the scripted opponent, in any case; default passive; repeat for several. Opponents:\n"
-            "              protoss-rush, protoss-waves, protoss-expand, terran-rush, terran-waves, terran-expand,\n"
-            "              zerg-rush, zerg-waves, zerg-expand, protoss-dark-templar, protoss-reaver-drop,\n"
-            "              protoss-carriers, terran-siege-push, terran-bunker-rush, terran-wraiths,\n"
-            "              zerg-mutalisks, zerg-lurkers, zerg-hydralisk-timing, protoss-proxy-gateways,\n"
-            "              protoss-two-gateway, protoss-one-gate-core, protoss-nexus-first, protoss-zealot-all-in,\n"
-            "              protoss-dragoon-all-in, protoss-early-robo, protoss-cannon-turtle, protoss-cannon-rush,\n"
-            "              protoss-worker-rush, terran-proxy-barracks, terran-cc-first, terran-two-factory,\n"
-            "              terran-worker-rush, zerg-zergling-all-in, zerg-sunken-turtle, passive (only mines)\n"
+            "  --opponent  the scripted opponent, in any case; default passive; repeat for several. Opponents:\n";
+
+        // After the list of opponents, which comes from the registry so that it names every one.
+        constexpr const char *usageTail =
             "  --module    the module library; default the Kestrimbard.so of this build\n"
             "  --opponent-module  a module library playing the other side (Protoss), the module itself for\n"
             "              a mirror game; one more opponent beside any --opponent\n"
@@ -60,7 +58,30 @@ namespace host
             "              directory, named gameN-MAP-seedS-frameF.png; repeat for several\n"
             "  --draw-map  instead of playing, draws the map with the terrain analysis and the module's\n"
             "              building placement after its start-up into a PNG file\n"
+            "  --result    appends one line of JSON per game to FILE: map, opponent, race, seed, winner, frames,\n"
+            "              the module's frame times, start-up, crash-guard hits and the host's peak memory\n"
+            "  --list-opponents  prints the scripted opponents' names, one a line\n"
             "More than one game is a batch: one line per game, then a summary.\n";
+
+        // The opponents' names wrapped under the --opponent line.
+        std::string usage()
+        {
+            const std::string indent(14, ' ');
+            constexpr std::size_t width = 100;
+            std::string text = usageHead, line = indent;
+            const std::vector<std::string> names = opponentNames();
+            for (std::size_t i = 0; i < names.size(); ++i)
+            {
+                std::string entry = names[i] + (names[i] == "passive" ? " (only mines)" : "") + (i + 1 < names.size() ? "," : "");
+                if (line.size() > indent.size() && line.size() + 1 + entry.size() > width)
+                {
+                    text += line + "\n";
+                    line = indent;
+                }
+                line += (line.size() > indent.size() ? " " : "") + entry;
+            }
+            return text + line + "\n" + usageTail;
+        }
 
         // An opponent of the games: a scripted one by name, or a module library.
         struct OpponentChoice
@@ -81,6 +102,8 @@ namespace host
             int games = 1;
             std::optional<BWAPI::Race> enemyRace = BWAPI::Races::Random;
             std::filesystem::path workdir;
+            std::filesystem::path resultFile; // --result, absolute
+            bool listOpponents = false;
             // --draw-map: the map and the picture file.
             std::optional<std::pair<std::string, std::filesystem::path>> drawMap;
         };
@@ -152,6 +175,13 @@ namespace host
                 else if (arg == "--seed") o.seed = std::uint32_t(parseNumber(arg, value(), 0, 4294967295ll));
                 else if (arg == "--enemy-race") o.enemyRace = parseRace(value());
                 else if (arg == "--workdir") o.workdir = value();
+                else if (arg == "--result")
+                {
+                    const std::string &file = value();
+                    if (file.empty()) throw UsageError{"--result needs a file name"};
+                    o.resultFile = std::filesystem::absolute(file);
+                }
+                else if (arg == "--list-opponents") o.listOpponents = true;
                 else if (arg == "--draw-map")
                 {
                     const std::string map = value();
@@ -160,6 +190,7 @@ namespace host
                 else throw UsageError{"unknown argument " + quotedToken(arg)};
             }
             if (o.drawMap && args.size() != 3) throw UsageError{"--draw-map takes a map and a picture file and no other option"};
+            if (o.listOpponents && args.size() != 1) throw UsageError{"--list-opponents takes no other option"};
             if (o.maps.empty()) o.maps.push_back("Ridgeway");
             if (o.opponents.empty()) o.opponents.push_back({"passive", {}});
             // A game without opponent cannot play a scripted one; passive stands for "nobody" here.
@@ -269,6 +300,27 @@ namespace host
             }
         };
 
+        GameResult gameResult(const std::string &map, const std::string &opponent, std::optional<BWAPI::Race> race, std::uint32_t seed,
+                              const MatchResult &result, const FrameTimes &times, int crashGuardHits)
+        {
+            GameResult r;
+            r.map = map;
+            r.opponent = opponent;
+            r.race = race ? race->getName() : "None";
+            r.seed = seed;
+            r.winner = result.winner < 0 ? "draw" : result.winner == 0 ? "module" : "opponent";
+            r.frames = result.frames;
+            r.moduleFrames = times.frames;
+            r.frameMeanMs = times.meanMicros() / 1000.0;
+            r.frameP99Ms = times.percentileMicros(99.0) / 1000.0;
+            r.frameMaxMs = times.maxMicros / 1000.0;
+            r.framesOver55Ms = times.framesOver(slowFrameMicros);
+            r.startupMs = times.startMicros / 1000.0;
+            r.crashGuardHits = crashGuardHits;
+            r.peakMemoryMb = peakResidentMegabytes();
+            return r;
+        }
+
         // Totals over a batch, and the results by opponent and map in the order first played.
         struct BatchSummary
         {
@@ -326,7 +378,7 @@ namespace host
             {
                 if (arg == "--help" || arg == "-h")
                 {
-                    out << usage;
+                    out << usage();
                     return 0;
                 }
             }
@@ -334,8 +386,13 @@ namespace host
         }
         catch (const UsageError &e)
         {
-            err << "kestrimbard-host: " << e.message << "\n" << usage;
+            err << "kestrimbard-host: " << e.message << "\n" << usage();
             return 2;
+        }
+        if (options.listOpponents)
+        {
+            for (const std::string &name : opponentNames()) out << name << "\n";
+            return 0;
         }
         if (options.drawMap)
         {
@@ -439,7 +496,8 @@ namespace host
                         };
                         const MatchResult result = playMatch(game, &library, opponents, options.frames, opponentModule,
                                                              options.snapshots.empty() ? std::function<void(const HostGame &)>() : watch);
-                        const std::string crashGuard = crashGuardText(crashGuardLinesSince(moduleFrameStatsLog, logStart));
+                        const std::vector<std::string> guardLines = crashGuardLinesSince(moduleFrameStatsLog, logStart);
+                        const std::string crashGuard = crashGuardText(guardLines);
                         // Pictures are not the game's own time.
                         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - gameStart).count() - snapshotSeconds;
                         const std::string pictures = snapshotText(snapshots, options.snapshots, result.frames);
@@ -447,6 +505,16 @@ namespace host
                         const std::string opponentTimes = opponentModule ? frameTimeText(opponentModule->frameTimes()) : std::string();
                         summary.add(map.name, race ? opponent : "no opponent", result, times, seconds);
                         ++index;
+                        if (!options.resultFile.empty())
+                        {
+                            const GameResult record = gameResult(map.name, race ? opponent : "no opponent", race, seed, result, times,
+                                                                 int(guardLines.size()));
+                            if (!appendResultLine(options.resultFile, record))
+                            {
+                                err << "kestrimbard-host: " << options.resultFile.string() << ": cannot write the game's result\n";
+                                return 1;
+                            }
+                        }
                         if (batch)
                         {
                             out << "game " << index << ": " << map.name << ", seed " << seed << ", " << (race ? opponent : "no opponent")

@@ -1,10 +1,12 @@
 #include "TestMaps.h"
 
 #include "host/CommandLine.h"
+#include "host/ModuleLog.h"
 #include "host/Opponents.h"
 #include "host/ShippedMaps.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <fstream>
 #include <sstream>
@@ -103,6 +105,10 @@ TEST(CommandLine, ClearErrorsAndNonZeroExit)
         {"long argument", {std::string(5000, 'x')}, 2, "unknown argument '" + std::string(80, 'x') + "'... (5000 characters)\n"},
         {"no opponent yet a scripted one", {"--enemy-race", "none", "--opponent", "Zerg-Rush"}, 2,
          "--enemy-race none plays without an opponent, so --opponent zerg-rush cannot play"},
+        {"opponent list with a game", {"--list-opponents", "--map", "Ridgeway"}, 2, "--list-opponents takes no other option"},
+        {"result without a file name", {"--result", ""}, 2, "--result needs a file name"},
+        {"result file that cannot be written", {"--frames", "1", "--result", (dir.path() / "absent" / "r.jsonl").string(), "--workdir", dir.path().string()}, 1,
+         "r.jsonl: cannot write the game's result"},
     };
     for (const Case &c : cases)
     {
@@ -224,4 +230,71 @@ TEST(CommandLine, HelpNamesEveryOpponent)
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string text = r.out + r.err;
     for (const std::string &name : opponentNames()) EXPECT_NE(text.find(name), std::string::npos) << name;
+}
+
+// The opponent list is the registry's, one name a line, for scripts that play every opponent.
+TEST(CommandLine, ListsEveryOpponent)
+{
+    const HostRun r = run({"--list-opponents"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string expected;
+    for (const std::string &name : opponentNames()) expected += name + "\n";
+    EXPECT_EQ(r.out, expected);
+}
+
+// --result appends one JSON line per game, so that the games of a series played one process at a
+// time collect in one file.
+TEST(CommandLine, ResultFileGetsOneLinePerGame)
+{
+    hosttest::TempDir work;
+    const auto file = work.path() / "results.jsonl";
+    const HostRun first = run({"--opponent", "zerg-rush", "--frames", "20000", "--seed", "4", "--result", file.string(), "--workdir",
+                               work.path().string()});
+    ASSERT_EQ(first.status, 0) << first.err;
+    const HostRun batch = run({"--map", "Crossroads", "--opponent", "passive", "--enemy-race", "terran", "--opponent-module", HOST_TEST_MODULE,
+                               "--frames", "50", "--result", file.string(), "--workdir", work.path().string()});
+    ASSERT_EQ(batch.status, 0) << batch.err;
+
+    std::ifstream in(file);
+    std::vector<nlohmann::json> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line));
+    ASSERT_EQ(lines.size(), 3u);
+    const nlohmann::json &rush = lines[0];
+    EXPECT_EQ(rush["map"], "Ridgeway");
+    EXPECT_EQ(rush["opponent"], "zerg-rush");
+    EXPECT_EQ(rush["race"], "Zerg");
+    EXPECT_EQ(rush["seed"], 4);
+    // The test module does nothing, so the rush wins before the limit.
+    EXPECT_EQ(rush["winner"], "opponent");
+    EXPECT_LT(rush["frames"].get<int>(), 20000);
+    EXPECT_EQ(rush["module_frames"], rush["frames"]);
+    EXPECT_GE(rush["frame_max_ms"].get<double>(), rush["frame_p99_ms"].get<double>());
+    EXPECT_GE(rush["frame_p99_ms"].get<double>(), 0.0);
+    EXPECT_EQ(rush["frames_over_55ms"], 0);
+    EXPECT_GE(rush["startup_ms"].get<double>(), 0.0);
+    EXPECT_EQ(rush["crash_guard_hits"], 0);
+    EXPECT_GT(rush["peak_memory_mb"].get<double>(), 1.0);
+
+    EXPECT_EQ(lines[1]["map"], "Crossroads");
+    EXPECT_EQ(lines[1]["race"], "Terran");
+    EXPECT_EQ(lines[1]["winner"], "draw");
+    EXPECT_EQ(lines[1]["frames"], 50);
+    EXPECT_EQ(lines[2]["opponent"], "module " + std::filesystem::path(HOST_TEST_MODULE).filename().string());
+    EXPECT_EQ(lines[2]["race"], "Protoss");
+}
+
+// The crash-guard count comes from the guard's lines the module logged during the game.
+TEST(CommandLine, ResultCountsTheGamesCrashGuardLines)
+{
+    hosttest::TempDir work;
+    std::filesystem::create_directories(work.path() / "bwapi-data/write");
+    // Lines of an earlier game stay out of the count.
+    std::ofstream(work.path() / moduleFrameStatsLog) << "CRASH GUARD: onFrame threw - degrading to minimal mode\n";
+    const auto file = work.path() / "results.jsonl";
+    const HostRun r = run({"--frames", "5", "--result", file.string(), "--workdir", work.path().string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::ifstream in(file);
+    std::string line;
+    ASSERT_TRUE(std::getline(in, line));
+    EXPECT_EQ(nlohmann::json::parse(line)["crash_guard_hits"], 0);
 }
