@@ -116,22 +116,24 @@ series_name() {
     printf '%s__%s' "$(basename "$1")" "$2" | tr -c 'A-Za-z0-9._-' '_'
 }
 
-# One (map, opponent) series: its seeds one after another in its own working directory. A game whose
-# host fails or writes no result gets a crash line in results.jsonl.
+# One (map, opponent) series: its seeds one after another in its own working directory (the mirror
+# plays each map once, with seed 0). A game whose host fails or writes no result gets a crash line
+# in results.jsonl.
 run_series() {
-    local map=$1 opponent=$2 dir=$3 seed host_pid status line reason shown
+    local map=$1 opponent=$2 dir=$3 games=$seeds seed host_pid status line reason shown
     local -a against
     set +e
     trap '[[ -n "${host_pid:-}" ]] && kill -TERM "$host_pid" 2>/dev/null; exit 143' TERM
     if [[ "$opponent" == mirror ]]; then
         against=(--opponent-module "$module")
+        games=1
         shown="module $(basename "$module")"
     else
         against=(--opponent "$opponent")
         shown=$opponent
     fi
     mkdir -p "$dir"
-    for (( seed = 0; seed < seeds; ++seed )); do
+    for (( seed = 0; seed < games; ++seed )); do
         rm -f "$dir/game-$seed.result"
         "$host" --module "$module" --map "$map" "${against[@]}" --frames "$frames" --seed "$seed" \
             --workdir "$dir" --result "$dir/game-$seed.result" > "$dir/game-$seed.log" 2>&1 &
@@ -168,12 +170,22 @@ stop() {
 }
 trap stop INT TERM
 
+# Each series once, however often its map or opponent was named.
+declare -A named=()
 series=()
 for map in "${maps[@]}"; do
-    for opponent in "${opponents[@]}"; do series+=("$map"$'\t'"${opponent,,}"); done
-    (( mirror )) && series+=("$map"$'\t'mirror)
+    against=("${opponents[@]}")
+    (( mirror )) && against+=(mirror)
+    for opponent in "${against[@]}"; do
+        entry="$map"$'\t'"${opponent,,}"
+        [[ -n "${named[$entry]:-}" ]] && continue
+        named[$entry]=1
+        series+=("$entry")
+    done
 done
-echo "batch: ${#series[@]} series of $seeds game(s) at $frames frames, $jobs at once, into $out"
+games_text="$seeds game(s) a series"
+(( mirror )) && games_text+=", the mirror one a map"
+echo "batch: ${#series[@]} series at $frames frames, $games_text, $jobs at once, into $out"
 
 for entry in "${series[@]}"; do
     while (( $(jobs -rp | wc -l) >= jobs )); do wait -n || true; done

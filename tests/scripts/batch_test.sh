@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# A tiny tournament batch on a shipped map: the table's rows, the records check and the exit status,
-# then a batch whose games cannot start, which must show as crashes and fail the script.
+# A tiny tournament batch on a shipped map (two seeds a series, the mirror once): the table's rows,
+# the records check and the exit status; then a batch whose games cannot start, which must show as
+# crashes and fail the script.
 #   batch_test.sh HOST MODULE REPORT BROKEN_MODULE
 set -uo pipefail
 host=$1 module=$2 report=$3 broken=$4
@@ -25,13 +26,13 @@ summary=$work/good/summary.md
 cmp -s "$summary" <(sed -n '/^## Tournament batch/,$p' "$work/good.out") || { echo "FAIL: summary.md is not the printed report"; failures=$((failures + 1)); }
 expect "$summary" "| zerg-rush | 2 | 0/0/2 | 0 | 0.0 |"
 expect "$summary" "| terran-rush | 2 | 0/0/2 | 0 | 0.0 |"
-expect "$summary" "| module Kestrimbard.so | 2 | 0/0/2 | 0 | 0.0 |"
+expect "$summary" "| module Kestrimbard.so | 1 | 0/0/1 | 0 | 0.0 |"
 expect "$summary" "| **vs Zerg** | 2 |"
 expect "$summary" "| **vs Terran** | 2 |"
-expect "$summary" "| **mirror** | 2 |"
-expect "$summary" "| **total** | 6 | 0/0/6 | 0 |"
+expect "$summary" "| **mirror** | 1 |"
+expect "$summary" "| **total** | 5 | 0/0/5 | 0 |"
 expect "$summary" "- ok: Ridgeway__zerg-rush/bwapi-data/write/kestrimbard_opponent.json: 2 records, one per game, results matching"
-expect "$summary" "- ok: Ridgeway__mirror/opponent/bwapi-data/write/kestrimbard_kestrimbard.json: 2 records, one per game"
+expect "$summary" "- ok: Ridgeway__mirror/opponent/bwapi-data/write/kestrimbard_kestrimbard.json: 1 record, one per game"
 expect "$summary" "- PASS no crash: 0 crashed"
 expect "$summary" "- PASS history and observation records intact"
 if grep -q "FAIL: " "$summary"; then echo "FAIL: the records check found a fault"; failures=$((failures + 1)); fi

@@ -30,6 +30,8 @@ namespace host::batch
             return text.str();
         }
 
+        std::string records(std::size_t n) { return std::to_string(n) + (n == 1 ? " record" : " records"); }
+
         long long nonEmptyLines(const std::string &text)
         {
             long long count = 0;
@@ -75,7 +77,7 @@ namespace host::batch
             }
             if (contents.records.size() != expected)
             {
-                checks.push_back({false, shown + ": " + std::to_string(contents.records.size()) + " records for " +
+                checks.push_back({false, shown + ": " + records(contents.records.size()) + " for " +
                                              std::to_string(wins.size()) + " games"});
                 return;
             }
@@ -89,7 +91,7 @@ namespace host::batch
                     return;
                 }
             }
-            checks.push_back({true, shown + ": " + std::to_string(expected) + " records, one per game, results matching"});
+            checks.push_back({true, shown + ": " + records(expected) + ", one per game, results matching"});
         }
 
         void checkSide(const fs::path &seriesDir, const fs::path &side, const std::vector<bool> &wins, bool required,

@@ -145,7 +145,7 @@ TEST(BatchReport, RecordsCheckFindsMissingDamagedAndMismatchedRecords)
     };
     const Case cases[] = {
         {"intact", won + "\n" + lost, lost + "\n" + won, {true, true}, "2 records, one per game, results matching"},
-        {"a game's record missing", won, lost + "\n" + won, {false, true}, "1 records for 2 games"},
+        {"a game's record missing", won, lost + "\n" + won, {false, true}, "1 record for 2 games"},
         {"results swapped", lost + "\n" + won, lost + "\n" + won, {false, true}, "record 1 does not match game 1's result"},
         {"a damaged line", won + "\n{\"won\":tr\n" + lost, lost + "\n" + won, {false, true}, "1 of 3 lines are not records"},
         {"the opponent's history missing", won + "\n" + lost, "-", {true, false}, "opponent/bwapi-data/write: no history file"},
@@ -204,8 +204,12 @@ TEST(BatchReport, GoalsMeasureTheScriptedOpponentsApartFromTheMirror)
                                                 "99th percentile under 2 ms in every game", "start-up under 150 ms"}));
     // The mirror's host holds two modules: its memory is shown beside the goal, not measured against it.
     for (const Goal &g : goals(games, true))
+    {
         if (g.name == "memory under 300 MB")
+        {
             EXPECT_EQ(g.measured, "max 200.0 MB, the host process's peak against scripted opponents (mirror games, two modules: 320.0 MB)");
+        }
+    }
 
     games.push_back(played("terran-rush", "Terran", "opponent", 100, 0.1, 0.5, 3.0, 80, 200));
     games.push_back(crashed("terran-rush"));
