@@ -300,6 +300,7 @@ namespace host
             }
         };
 
+        // `race`: the opponent's race as the game settled it (a random one resolved), none without opponent.
         GameResult gameResult(const std::string &map, const std::string &opponent, std::optional<BWAPI::Race> race, std::uint32_t seed,
                               const MatchResult &result, const FrameTimes &times, int crashGuardHits)
         {
@@ -507,8 +508,10 @@ namespace host
                         ++index;
                         if (!options.resultFile.empty())
                         {
-                            const GameResult record = gameResult(map.name, race ? opponent : "no opponent", race, seed, result, times,
-                                                                 int(guardLines.size()));
+                            const std::optional<BWAPI::Race> played =
+                                game.playerCount() > 1 ? std::optional(game.player(1).race) : std::nullopt;
+                            const GameResult record =
+                                gameResult(map.name, race ? opponent : "no opponent", played, seed, result, times, int(guardLines.size()));
                             if (!appendResultLine(options.resultFile, record))
                             {
                                 err << "kestrimbard-host: " << options.resultFile.string() << ": cannot write the game's result\n";

@@ -281,6 +281,15 @@ TEST(CommandLine, ResultFileGetsOneLinePerGame)
     EXPECT_EQ(lines[1]["frames"], 50);
     EXPECT_EQ(lines[2]["opponent"], "module " + std::filesystem::path(HOST_TEST_MODULE).filename().string());
     EXPECT_EQ(lines[2]["race"], "Protoss");
+
+    // A random race is written as the game settled it.
+    const HostRun random = run({"--frames", "5", "--result", file.string(), "--workdir", work.path().string()});
+    ASSERT_EQ(random.status, 0) << random.err;
+    std::ifstream again(file);
+    std::string line;
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(std::getline(again, line));
+    const std::string race = nlohmann::json::parse(line)["race"];
+    EXPECT_TRUE(race == "Protoss" || race == "Terran" || race == "Zerg") << race;
 }
 
 // The crash-guard count comes from the guard's lines the module logged during the game.
