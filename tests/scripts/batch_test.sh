@@ -46,10 +46,24 @@ expect "$work/again.out" "is not empty"
     --seeds 2 --frames 200 --jobs 1 --out "$work/broken" > "$work/broken.out" 2>&1
 status=$?
 cat "$work/broken.out"
-[[ $status -ne 0 ]] || { echo "FAIL: a batch of crashed games exited 0"; failures=$((failures + 1)); }
+[[ $status -eq 1 ]] || { echo "FAIL: a batch of crashed games exited $status, not 1"; failures=$((failures + 1)); }
 expect "$work/broken/summary.md" "| zerg-rush | 2 | 0/0/0 | 2 | 0.0 |"
 expect "$work/broken/summary.md" "- Ridgeway__zerg-rush, seed 1: host exit status 1; kestrimbard-host: "
 expect "$work/broken/summary.md" "- FAIL no crash: 2 crashed"
+
+# A host that dies by a signal in one game and ends another without a result.
+cat > "$work/fake-host" <<'FAKE'
+#!/usr/bin/env bash
+[[ "$1" == --list-opponents ]] && { echo zerg-rush; exit 0; }
+[[ " $* " == *" --seed 0 "* ]] && kill -SEGV $$
+exit 0
+FAKE
+chmod +x "$work/fake-host"
+"$script" --host "$work/fake-host" --module "$module" --report "$report" --map Ridgeway --no-mirror --seeds 2 \
+    --out "$work/fake" > "$work/fake.out" 2>&1
+[[ $? -eq 1 ]] || { echo "FAIL: a batch of crashed games did not exit 1"; failures=$((failures + 1)); }
+expect "$work/fake/summary.md" "- Ridgeway__zerg-rush, seed 0: host killed by signal 11"
+expect "$work/fake/summary.md" "- Ridgeway__zerg-rush, seed 1: host wrote no result"
 
 (( failures == 0 )) && echo "batch script: all checks passed"
 exit $(( failures > 0 ))
