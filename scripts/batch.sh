@@ -37,7 +37,7 @@ fail() {
 }
 
 whole_number() {
-    [[ "$2" =~ ^[0-9]+$ ]] && (( 10#$2 >= 1 )) || fail "$1 needs a whole number from 1, not '$2'"
+    [[ "$2" =~ ^[0-9]{1,9}$ ]] && (( 10#$2 >= 1 )) || fail "$1 needs a whole number from 1 to 999999999, not '$2'"
 }
 
 while (( $# > 0 )); do

@@ -37,6 +37,11 @@ expect "$summary" "- PASS no crash: 0 crashed"
 expect "$summary" "- PASS history and observation records intact"
 if grep -q "FAIL: " "$summary"; then echo "FAIL: the records check found a fault"; failures=$((failures + 1)); fi
 
+# A bad option stops the batch before any game.
+"$script" --host "$host" --module "$module" --report "$report" --seeds 0 --out "$work/none" > "$work/bad.out" 2>&1
+[[ $? -eq 2 && ! -e "$work/none" ]] || { echo "FAIL: --seeds 0 did not stop the batch"; failures=$((failures + 1)); }
+expect "$work/bad.out" "--seeds needs a whole number from 1"
+
 # A batch goes into a new folder: the finished one is not played over.
 "$script" --host "$host" --module "$module" --report "$report" --map Ridgeway --opponent zerg-rush --out "$work/good" > "$work/again.out" 2>&1
 [[ $? -eq 2 ]] || { echo "FAIL: a batch into a used folder did not stop"; failures=$((failures + 1)); }
