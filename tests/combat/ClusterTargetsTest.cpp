@@ -13,6 +13,7 @@
 #include <BWAPI/Game.h>
 #include <BWAPI/Order.h>
 #include <BWAPI/Unit.h>
+#include <BWAPI/UnitCommand.h>
 #include <BWAPI/UnitCommandType.h>
 
 #include <gtest/gtest.h>
@@ -418,5 +419,35 @@ namespace
                 lingIds.contains(record.command.target->id))
                 ++attackOrders[record.unit->id];
         for (const auto &z : zealots) EXPECT_GE(attackOrders[z->id], 1) << "zealot " << z->id;
+    }
+
+    // Interceptors take a while to switch: a Carrier keeps a target it was sent onto within the last
+    // 96 frames while that target is closer than 352 pixels, whatever else scores better.
+    TEST_F(ClusterTargetsTest, ACarrierKeepsAFreshTargetWithinReach)
+    {
+        auto carrier = mine(UnitTypes::Protoss_Carrier, {1000, 1000});
+        auto near = theirs(UnitTypes::Zerg_Hydralisk, {1000, 1080});
+        auto other = theirs(UnitTypes::Zerg_Zergling, {1300, 1000});
+        currentFrame = 1000;
+        struct Case
+        {
+            int otherX;   // the Zergling's x; the Carrier stands at x 1000
+            int commandAge;
+            bool kept;
+        };
+        for (const Case c : {Case{1300, 95, true}, Case{1300, 96, false}, Case{1300, 500, false}, Case{1500, 10, false}})
+        {
+            SCOPED_TRACE(testing::Message() << c.otherX << ", age " << c.commandAge);
+            hostOf(other).position = Position(c.otherX, 1000);
+            updateRecords();   // the Carrier's own update may train an Interceptor, which is a command too
+            ASSERT_TRUE(carrier->gameUnit->issueCommand(UnitCommand::attack(carrier->gameUnit, other->gameUnit)));
+            carrier->lastCommandFrame = currentFrame - c.commandAge;
+            ASSERT_TRUE(carrier->isReady());
+            UnitCluster cluster(carrier);
+            cluster.updatePositions(1000, 1500);
+            EnemySet enemies{near, other};
+            const auto pairs = cluster.selectTargets(enemies, false, 1000, 1500);
+            EXPECT_EQ(targetOf(pairs, carrier), c.kept ? other : near);
+        }
     }
 }

@@ -1,9 +1,13 @@
 #include "MapTestSupport.h"
 
+#include "map/Base.h"
+#include "map/Choke.h"
 #include "map/Map.h"
 #include "map/overrides/Overrides.h"
 #include "placement/BuildingPlacement.h"
 #include "shell/FrameCounter.h"
+#include "strategy/Opponent.h"
+#include "units/UnitImpl.h"
 
 #include <BWAPI/Player.h>
 #include <gtest/gtest.h>
@@ -101,4 +105,130 @@ TEST(MapModel, AbsurdResourceAmountsSaturateTheBaseSums)
     EXPECT_EQ((*start)->minerals.size(), 8u);
     EXPECT_EQ((*start)->mineralsLeft, INT_MAX);
     EXPECT_EQ((*start)->gasLeft, INT_MAX);
+}
+
+// Creep counts only in the four corner blocks round the depot spot, and only from an enemy that is
+// Zerg or whose race is not known yet.
+TEST(MapModel, EnemyCreepIsLookedForOnlyInTheDepotSpotsCornerBlocks)
+{
+    host::MapBuilder b(40, 30);
+    b.room(0, 0, 40, 30).startLocation({20, 12}).startLocation({5, 25});
+    b.base({20, 12}, host::MapBuilder::Side::Left, host::MapBuilder::Side::Top);
+    MapTest::GameFixture fixture(b.build(), 2);
+    fixture.initializeMap();
+    const auto found = std::find_if(Map::bases.begin(), Map::bases.end(), [](const Base *base) { return base->depotTile == BWAPI::TilePosition(20, 12); });
+    ASSERT_NE(found, Map::bases.end());
+    const Base &base = **found;
+
+    struct Case
+    {
+        const char *where;
+        int dx, dy;
+        bool counts;
+    };
+    const Case cases[] = {
+        {"top-left corner block, next to the depot", -1, -1, true},
+        {"top-left corner block, far corner", -8, -5, true},
+        {"bottom-right corner block, far corner", 11, 7, true},
+        {"top-right corner block", 4, -1, true},
+        {"bottom-left corner block", -1, 2, true},
+        {"straight above the depot", 0, -1, false},
+        {"straight below the depot", 2, 4, false},
+        {"beside the depot, left", -1, 0, false},
+        {"beside the depot, right", 4, 1, false},
+        {"past the left end of the blocks", -9, -1, false},
+        {"past the bottom end of the blocks", 11, 8, false},
+    };
+    const bool raceUnknownBefore = Opponent::enemyRaceUnknown;
+    for (const Case &c : cases)
+    {
+        const BWAPI::TilePosition tile(base.depotTile.x + c.dx, base.depotTile.y + c.dy);
+        fixture.host().setCreep(tile, true);
+        Opponent::enemyRaceUnknown = true;
+        EXPECT_EQ(base.hasEnemyCreep(), c.counts) << c.where;
+        // The fixture's enemy plays Terran: once its race is known its creep never counts.
+        Opponent::enemyRaceUnknown = false;
+        EXPECT_FALSE(base.hasEnemyCreep()) << c.where;
+        fixture.host().setCreep(tile, false);
+    }
+    Opponent::enemyRaceUnknown = raceUnknownBefore;
+}
+
+// A choke is near a point closer than 161 pixels; a base only from its own terrain area and closer
+// than 500 pixels, so the room beyond the ramp has none even right next to the base.
+TEST(MapModel, ChokeAndBaseNearAPoint)
+{
+    host::MapBuilder b(64, 40);
+    b.room(1, 1, 20, 20, host::GroundLevel::High).ramp(21, 8, 6, 3, host::GroundLevel::Low, host::GroundLevel::High,
+                                                        host::MapBuilder::Side::Left);
+    b.room(27, 1, 36, 38);
+    b.base({14, 8}, host::MapBuilder::Side::Left, host::MapBuilder::Side::Top).startLocation({14, 8});
+    MapTest::GameFixture fixture(b.build(), 1);
+    fixture.initializeMap();
+    ASSERT_EQ(Map::chokes.size(), 1u);
+    const Choke *choke = Map::chokes.begin()->second;
+    const BWAPI::Position c = choke->centre;
+    struct ChokeCase
+    {
+        int dx, dy;
+        bool near;
+    };
+    for (const ChokeCase k : {ChokeCase{160, 0, true}, ChokeCase{0, -160, true}, ChokeCase{100, 100, true}, ChokeCase{161, 0, false},
+                              ChokeCase{0, 161, false}, ChokeCase{-124, -124, false}})
+        EXPECT_EQ(Map::chokeNear(c.x + k.dx, c.y + k.dy), k.near ? choke : nullptr) << k.dx << ", " << k.dy;
+
+    const auto found = std::find_if(Map::bases.begin(), Map::bases.end(), [](const Base *base) { return base->depotTile == BWAPI::TilePosition(14, 8); });
+    ASSERT_NE(found, Map::bases.end());
+    const Base *base = *found;
+    const BWAPI::Position low(28 * 32, base->centre.y);   // in the low room, within 500 pixels of the base
+    ASSERT_LT(low.getApproxDistance(base->centre), 500);
+    EXPECT_EQ(Map::baseNear(low.x, low.y), nullptr);
+    EXPECT_EQ(Map::baseNear(base->centre.x + 150, base->centre.y), base);
+    EXPECT_EQ(Map::baseNear(base->centre.x, base->centre.y), base);
+}
+
+// Which base an enemy building claims: near our natural only from the depot spot itself; elsewhere
+// the base it stands near, and while the enemy's main is unknown the start location it is close to.
+TEST(MapModel, EnemyBuildingsClaimOurNaturalOnlyFromItsDepotSpot)
+{
+    using Side = host::MapBuilder::Side;
+    host::MapBuilder b(96, 64);
+    b.room(0, 0, 96, 64);
+    b.base({6, 6}, Side::Left, Side::Top).startLocation({6, 6});
+    b.base({22, 8}, Side::Right, Side::Top);
+    b.base({84, 6}, Side::Right, Side::Top).startLocation({84, 6});
+    b.base({84, 54}, Side::Right, Side::Bottom).startLocation({84, 54});
+    MapTest::GameFixture fixture(b.build(), 2, 0);
+    fixture.initializeMap();
+    fixture.host().revealAll(0);   // after the start-up, which would find the enemy main by elimination
+    const BWAPI::Player enemy = fixture.view().enemy();
+    Base *natural = Map::getPlayerBases(fixture.view().self()).natural;
+    ASSERT_NE(natural, nullptr);
+    ASSERT_EQ(natural->depotTile, BWAPI::TilePosition(22, 8));
+    ASSERT_EQ(Map::getPlayerBases(enemy).main, nullptr);
+
+    const auto enemyBuilding = [&](BWAPI::UnitType type, BWAPI::TilePosition tile) {
+        host::HostUnit &u = fixture.host().createBuilding(1, type, tile);
+        fixture.host().refresh();
+        return std::make_shared<UnitImpl>(fixture.host().unitView(0, u));
+    };
+
+    // A Pylon and a cannon beside the natural's depot spot claim nothing, not even a start location.
+    Map::inferBaseOwner(enemyBuilding(BWAPI::UnitTypes::Protoss_Pylon, natural->depotTile + BWAPI::TilePosition(5, 0)));
+    Map::inferBaseOwner(enemyBuilding(BWAPI::UnitTypes::Protoss_Photon_Cannon, natural->depotTile + BWAPI::TilePosition(0, 4)));
+    EXPECT_EQ(natural->owner, nullptr);
+    EXPECT_EQ(Map::getPlayerBases(enemy).main, nullptr);
+
+    // A Pylon on the depot spot takes the natural.
+    Map::inferBaseOwner(enemyBuilding(BWAPI::UnitTypes::Protoss_Pylon, natural->depotTile + BWAPI::TilePosition(1, 1)));
+    EXPECT_EQ(natural->owner, enemy);
+    EXPECT_EQ(Map::getPlayerBases(enemy).main, nullptr) << "the natural is far from both free start locations";
+
+    // A building within 1500 pixels of a free start location makes it the enemy's main.
+    const auto north = std::find_if(Map::startLocations.begin(), Map::startLocations.end(),
+                                    [](const StartLocation &s) { return s.main->depotTile == BWAPI::TilePosition(84, 6); });
+    ASSERT_NE(north, Map::startLocations.end());
+    Map::inferBaseOwner(enemyBuilding(BWAPI::UnitTypes::Protoss_Pylon, {60, 12}));   // about 1560 from the south main
+    EXPECT_EQ(Map::getPlayerBases(enemy).main, north->main);
+    EXPECT_EQ(north->main->owner, enemy);
 }
