@@ -24,7 +24,9 @@ namespace OpponentEconomicModel
         constexpr int scoutLeaves = 1850;
         constexpr int extraSupplyFrame = 4500; // the second depot's supply comes in
         constexpr int miningStarts = 26;
-        constexpr double mineralsPerWorkerFrame = 0.0465;
+        // A worker with a mineral field to itself: the early enemy's workers each have one, and
+        // the model must never allow the enemy less than it can have.
+        constexpr double mineralsPerWorkerFrame = 0.052;
         constexpr double gasPerWorkerFrame = 0.071;
 
         std::vector<int> refineryCompletions(int refineryStartHint)

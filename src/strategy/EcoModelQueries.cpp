@@ -108,24 +108,28 @@ namespace OpponentEconomicModel
                 const int m = std::max(n, b);
                 const int v = laterPylonPrice + (m - pylonLead < earlyBuildingFrame ? earlyBuildingExtra : 0);
                 // The type's price is needed from a on; the Pylon's money moves from its own frame to
-                // the type's once the walk passes m - lead; below b no Pylon is needed any more.
-                const int k = walkDownWithPylon(lines, pylonLead, *pylon + pylonLead, n, {a + 1, m - pylonLead, b}, [&](int frame) {
-                    PylonNeeds need;
-                    if (frame <= a)
-                    {
-                        need.minerals = price.minerals + v - (m - pylonLead <= a && frame < m - pylonLead ? v : 0);
-                        need.gas = price.gas;
-                    }
-                    else if (frame < m - pylonLead)
-                        need.minerals = -v;
-                    need.pylon = frame < b ? 0 : v;
-                    return need;
-                });
+                // the type's once the walk passes m - lead; below b no Pylon is needed any more. The
+                // banks already hold the Pylon from its present start on: a move pays for it only
+                // at the frames before that start.
+                const int pylonStart = *pylon, pylonDone = pylonStart + pylonLead;
+                const int k = walkDownWithPylon(lines, pylonLead, pylonDone, n, {a + 1, m - pylonLead, b, pylonStart, pylonDone},
+                                                [&](int frame) {
+                                                    PylonNeeds need;
+                                                    if (frame <= a)
+                                                    {
+                                                        const bool startsLater = m - pylonLead <= a && frame < m - pylonLead;
+                                                        need.minerals = price.minerals + (frame < pylonStart && !startsLater ? v : 0);
+                                                        need.gas = price.gas;
+                                                    }
+                                                    else if (frame < m - pylonLead)
+                                                        need.minerals = -v;
+                                                    need.pylon = frame < b || frame >= pylonDone ? 0 : v;
+                                                    return need;
+                                                });
                 if (k + 1 >= a) return k + 1;
-                const int oldStart = *pylon;
                 const int completion = std::max(m, k + 1);
-                s.add(s.lines.minerals, completion - pylonLead, oldStart, -v);
-                s.add(s.lines.supply, completion, oldStart + pylonLead, pylonSupply);
+                s.add(s.lines.minerals, completion - pylonLead, pylonStart, -v);
+                s.add(s.lines.supply, completion, pylonDone, pylonSupply);
                 *pylon = completion - pylonLead;
                 std::sort(s.pylonStarts.begin(), s.pylonStarts.end());
                 return k + 1;

@@ -1,6 +1,6 @@
 // The opponent economic model in whole games against the scripted Protoss opponents, compared with
 // the host's record of what the enemy really had: the model's minimum never counts more than the
-// enemy had, and its maximum is not below it, apart from the shortfalls listed below.
+// enemy had, and its maximum is not below it.
 #include "../shell/ShellTestSupport.h"
 
 #include "host/Dynamics.h"
@@ -17,7 +17,6 @@
 
 #include <algorithm>
 #include <optional>
-#include <set>
 #include <string>
 #include <tuple>
 
@@ -27,16 +26,6 @@ namespace
     constexpr int us = 0, enemy = 1;
     const int checkFrames[] = {3000, 6000, 9000};
     const BWAPI::UnitType armyTypes[] = {UT::Protoss_Zealot, UT::Protoss_Dragoon};
-
-    // Where the model allows less than the opponent had, by opponent, with our engine running or
-    // not, check frame and type. The rush puts its money into two Gateways by frames 1420 and 1827
-    // and stops at ten Probes; its workers mine about 0.047 minerals a frame each, close to the
-    // model's 0.0465, but its banks still pay for the Gateways later than the rush builds them.
-    const std::set<std::tuple<std::string, bool, int, BWAPI::UnitType>> knownShortfalls = {
-        // Zealots started by 3000 beyond what the model's late Gateways allow.
-        {"protoss-rush", false, 3000, UT::Protoss_Zealot},
-        {"protoss-rush", true, 3000, UT::Protoss_Zealot},
-    };
 
     int completedNexuses(const host::HostGame &game, int player)
     {
@@ -136,14 +125,7 @@ TEST_P(EcoModelInHost, AllowsAtLeastWhatTheEnemyHad)
             const int had = hadOfType(game, enemy, type);
             const auto [least, most] = OpponentEconomicModel::unitCountRange(type);
             EXPECT_LE(least, had) << type << " at " << frame;
-            if (knownShortfalls.count({opponentName, withEngine, frame, type}))
-            {
-                EXPECT_LT(most, had) << type << " at " << frame << ": no longer short, drop the entry";
-            }
-            else
-            {
-                EXPECT_GE(most, had) << type << " at " << frame;
-            }
+            EXPECT_GE(most, had) << type << " at " << frame;
         }
         opponent->onFrame();
         game.advanceFrame();

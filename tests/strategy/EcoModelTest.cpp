@@ -32,6 +32,8 @@ TEST_F(EcoModelTest, WithoutObservationsTheTimelinesAreTheStandardOpening)
     const EcoTimelines &t = model.timelines;
     // The first Probe finishes, and the next one starts, after the latency and one Probe's time.
     const int firstProbe = BWAPI::BroodwarPtr->getLatencyFrames() + 300;
+    // Until then the four first workers mine, each 0.052 minerals a frame from frame 26 on.
+    EXPECT_EQ(t.minerals.at(firstProbe - 1), int(4 * 0.052 * (firstProbe - 26)));
     EXPECT_EQ(t.supply.at(firstProbe - 1), 8);
     EXPECT_EQ(t.supply.at(firstProbe), 6);
     // The first Pylon is paid at 1115 and gives its supply at 1625, where a waiting Probe starts.
@@ -227,6 +229,30 @@ TEST_F(EcoModelTest, FromItsEarliestStartTheCountAllowsOneOfAType)
             if (frame < earliest) { EXPECT_EQ(most, 0) << c.what << " at " << frame; }
             else { EXPECT_GE(most, 1) << c.what << " at " << frame; }
         }
+    }
+}
+
+// Two Gateways seen under construction from 1824 and 2014 can each start a Zealot once done. After
+// the first Zealot the standard opening's Probes leave too little supply for a second one until its
+// next Pylon, which the count moves earlier: the banks hold that Pylon from its present start on,
+// so the move pays for it only before that start, and the second Gateway's Zealot is allowed as
+// soon as the Gateway is done.
+TEST_F(EcoModelTest, AZealotWaitingForSupplyGetsItsPylonMovedEarlier)
+{
+    observe(1, UT::Protoss_Gateway, 1824, true, 1830);
+    observe(2, UT::Protoss_Gateway, 2014, true, 2020);
+    const int firstDone = 1824 + buildTime(UT::Protoss_Gateway), secondDone = 2014 + buildTime(UT::Protoss_Gateway);
+    ASSERT_TRUE(OpponentEconomicModel::isActive());
+    // The second Zealot does need a Pylon the simulated opening has not built by then.
+    ASSERT_LT(model.timelines.supply.at(secondDone), 2 * UT::Protoss_Zealot.supplyRequired());
+    const struct
+    {
+        int frame, most;
+    } cases[] = {{firstDone - 1, 0}, {firstDone, 1}, {secondDone - 1, 1}, {secondDone, 2}, {3000, 2}};
+    for (const auto &c : cases)
+    {
+        currentFrame = c.frame;
+        EXPECT_EQ(OpponentEconomicModel::unitCountRange(UT::Protoss_Zealot), std::make_pair(0, c.most)) << c.frame;
     }
 }
 
