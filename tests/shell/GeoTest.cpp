@@ -255,7 +255,8 @@ TEST_F(GeoTest, NearestUnwalkablePosition)
 TEST_F(GeoTest, NearestUnwalkablePositionFarFromWallsEqualsThePlainScan)
 {
     Geo::buildOffsetTable();
-    for (const auto &[wx, wy] : {std::pair{30, 30}, {90, 41}, {61, 100}, {100, 101}}) game.setWalkable(wx, wy, false);
+    // The map is 64 x 64 walk tiles.
+    for (const auto &[wx, wy] : {std::pair{12, 12}, {45, 20}, {30, 50}, {50, 51}}) game.setWalkable(wx, wy, false);
     auto plain = [&](int radius, int x, int y) {
         for (const Geo::Offset &o : Geo::offsetTable)
         {
