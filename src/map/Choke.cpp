@@ -1,5 +1,6 @@
 #include "map/Choke.h"
 
+#include "map/ChokeSideFlood.h"
 #include "map/Map.h"
 #include "shell/Geo.h"
 
@@ -130,43 +131,6 @@ namespace
             }
         return best;
     }
-
-    // A half-tile cell of the side-grid flood and the value it carries.
-    struct QueuedCell
-    {
-        int x, y;
-        int8_t v;
-    };
-
-    // The flood's double-ended queue in two growing arrays, which the flood over every cell of the
-    // map needs no allocation per block from: entries put at the front wait on a stack, entries
-    // put at the back in a line; the front is the stack's top while it has one.
-    class CellQueue
-    {
-    public:
-        // Room for every cell up front (a cell is queued once, the flood's start perhaps twice):
-        // room never used is never touched, while growing would copy the queue again and again.
-        explicit CellQueue(std::size_t cells)
-        {
-            front.reserve(cells);
-            back.reserve(cells);
-        }
-
-        bool empty() const { return front.empty() && head == back.size(); }
-        void push_front(QueuedCell cell) { front.push_back(cell); }
-        void push_back(QueuedCell cell) { back.push_back(cell); }
-        QueuedCell takeFront()
-        {
-            if (front.empty()) return back[head++];
-            const QueuedCell cell = front.back();
-            front.pop_back();
-            return cell;
-        }
-
-    private:
-        std::vector<QueuedCell> front, back;
-        std::size_t head = 0;
-    };
 
     BWAPI::Position midpoint(BWAPI::Position a, BWAPI::Position b) { return BWAPI::Position((a.x + b.x) / 2, (a.y + b.y) / 2); }
 
@@ -370,69 +334,8 @@ void Choke::analyse()
         if (f != BWAPI::Positions::Invalid) centre = midpoint(e, f);
     }
 
-    // Side grid: fences across both ends, then a flood from the centre outward.
-    const int gw = 2 * Map::width, gh = 2 * Map::height;
-    sideGrid.assign(size_t(gw) * size_t(gh), 0);
-    std::vector<std::uint8_t> visited(sideGrid.size(), 0);
-    CellQueue q0(sideGrid.size() + 1), q1(sideGrid.size() + 1);
-    const std::vector<std::uint8_t> &wholeHalfTiles = walkableGrids().wholeHalfTiles;
-    auto fullyWalkable = [&](int c) { return wholeHalfTiles[std::size_t(c)] != 0; };
-    auto addTile = [&](int x, int y) { chokeTiles.insert(BWAPI::TilePosition(x / 2, y / 2)); };
-    auto markCell = [&](BWAPI::Position p, int8_t v) {
-        if (!validPosition(p)) return;
-        const int x = p.x / 16, y = p.y / 16, c = x + y * gw;
-        sideGrid[size_t(c)] = v;
-        if (visited[size_t(c)]) return;
-        visited[size_t(c)] = 1;
-        (fullyWalkable(c) ? q0 : q1).push_back({x, y, v});
-        addTile(x, y);
-    };
-    auto markLine = [&](BWAPI::Position from, BWAPI::Position to, int8_t v) {
-        markCell(from, v);
-        const int total = int(Geo::approxDistance(to.x - from.x, to.y - from.y));
-        for (int d = 8; d < total; d += 8)
-        {
-            const BWAPI::Position s = Geo::scaleToLength(d, to.x - from.x, to.y - from.y);
-            if (s != BWAPI::Positions::Invalid) markCell(from + s, v);
-        }
-        markCell(to, v);
-    };
-    markLine(p1, beyond1, -2);
-    markLine(beyond1, p2, -2);
-    markLine(p3, beyond2, 1);
-    markLine(beyond2, p4, 1);
-
-    if (validPosition(centre))
-    {
-        const int x = centre.x / 16, y = centre.y / 16;
-        if (!visited[size_t(x + y * gw)]) q0.push_front({x, y, 0});
-    }
-
-    while (!q0.empty() || !q1.empty())
-    {
-        const QueuedCell cell = (q0.empty() ? q1 : q0).takeFront();
-        const int c = cell.x + cell.y * gw;
-        const int8_t v = cell.v;
-        const bool cellWhole = fullyWalkable(c);
-        const bool cellInside = sideGrid[size_t(c)] == 0;
-        auto visit = [&](int nx, int ny, int n) {
-            if (visited[size_t(n)]) return;
-            sideGrid[size_t(n)] = v;
-            visited[size_t(n)] = 1;
-            if (v != 0)
-                (cellWhole && fullyWalkable(n) ? q0 : q1).push_back({nx, ny, v});
-            else if (fullyWalkable(n))
-                q0.push_front({nx, ny, 0});
-            if (cellInside) addTile(nx, ny);
-        };
-        // Neighbours (+1, 0), (-1, 0), (0, +1), (0, -1), those on the half-tile map.
-        if (cell.x + 1 < gw) visit(cell.x + 1, cell.y, c + 1);
-        if (cell.x > 0) visit(cell.x - 1, cell.y, c - 1);
-        if (cell.y + 1 < gh) visit(cell.x, cell.y + 1, c + gw);
-        if (cell.y > 0) visit(cell.x, cell.y - 1, c - gw);
-    }
-    markLine(p1, p2, 0);
-    markLine(p3, p4, 0);
+    floodChokeSides(ChokeFences{p1, p2, p3, p4, beyond1, beyond2, centre}, Map::width, Map::height, walkableGrids().wholeHalfTiles,
+                    sideGrid, chokeTiles);
 }
 
 bool Choke::isRampCentre(int x, int y) const

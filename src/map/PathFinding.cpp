@@ -6,6 +6,7 @@
 #include <BWAPI/Game.h>
 #include <BWEM/Map.h>
 
+#include "map/NavGridBuild.h"
 #include "map/Walkability.h"
 
 #include <algorithm>
@@ -63,21 +64,29 @@ namespace PathFinding
     void initialize()
     {
         reset();
-        for (const Base *base : Map::bases) addNavGrids(base->centre.x / 32, base->centre.y / 32, 4, 3);
+        std::vector<NavGridTarget> targets;
+        for (const Base *base : Map::bases) targets.push_back({base->centre.x / 32, base->centre.y / 32, 4, 3});
         const Choke *mainChoke = Map::getPlayerBases(game().self()).mainChoke;
         for (const auto &[cp, choke] : Map::chokes)
             if (choke && (choke == mainChoke || choke->analysed))
-                addNavGrids(choke->centre.x / 32, choke->centre.y / 32, 1000, 1000);
+                targets.push_back({choke->centre.x / 32, choke->centre.y / 32, 1000, 1000});
+        addNavGrids(targets);
+    }
+
+    void addNavGrids(const std::vector<NavGridTarget> &targets)
+    {
+        // The first target of a key wins, as one by one.
+        std::vector<NavGridTarget> fresh;
+        std::set<std::pair<int, int>> keys;
+        for (const NavGridTarget &t : targets)
+            if (!navGrids.count({t.x, t.y}) && keys.insert({t.x, t.y}).second) fresh.push_back(t);
+        std::vector<NavGridPair> pairs = buildNavGridPairs(fresh);
+        for (std::size_t i = 0; i < fresh.size(); ++i) navGrids.emplace(std::pair(fresh[i].x, fresh[i].y), std::move(pairs[i]));
     }
 
     void addNavGrids(int x, int y, int w, int h)
     {
-        const std::pair<int, int> key(x, y);
-        if (navGrids.count(key)) return;
-        // Both grids would come out of the same search alike: the second is a copy of the first.
-        NavGrid first(x, y, w, h);
-        NavGrid second = first.duplicate();
-        navGrids.emplace(key, NavGridPair(std::move(first), std::move(second)));
+        addNavGrids(std::vector<NavGridTarget>{{x, y, w, h}});
     }
 
     void onTilesBlocked(BWAPI::UnitType type, int tileX, int tileY)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "map/NavGrid.h"
+#include "map/NavGridBuild.h"
 
 #include <BWAPI/Position.h>
 #include <BWAPI/UnitType.h>
@@ -21,7 +22,6 @@ namespace PathFinding
 {
     // Two grids built alike and kept alike: the first serves own-unit movement and most look-ups,
     // the second only the callers that ask for it.
-    using NavGridPair = std::pair<NavGrid, NavGrid>;
     // Keyed by target tile (x, then y).
     extern std::map<std::pair<int, int>, NavGridPair> navGrids;
 
@@ -33,6 +33,8 @@ namespace PathFinding
     void initialize();
     // Builds the pair toward the rectangle unless one is keyed by (x, y) already.
     void addNavGrids(int x, int y, int w, int h);
+    // The same for every target in order, the grids built side by side.
+    void addNavGrids(const std::vector<NavGridTarget> &targets);
 
     // The type's footprint at the tile became occupied or free: every navigation grid is told.
     void onTilesBlocked(BWAPI::UnitType type, int tileX, int tileY);

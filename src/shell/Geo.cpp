@@ -55,6 +55,33 @@ namespace Geo
                 return cell == 1;
             }
 
+            // A distance below which no unwalkable pixel of the window lies, (dx, dy) measured from
+            // (x, y): the least of a bound for each unwalkable walk tile. The octagonal distance is
+            // at least 59/64 of the larger of |dx| and |dy|, which is least at the tile's pixel
+            // nearest (x, y) along each axis. Pixels beyond the window are at least as far as its
+            // nearest edge.
+            unsigned unwalkableLowerBound(int x, int y)
+            {
+                const int outside = std::min({x - 8 * left + 1, 8 * (left + width) - x, y - 8 * top + 1, 8 * (top + height) - y});
+                unsigned least = unsigned(59 * std::max(0, outside)) / 64;
+                for (int j = 0; j < height; ++j)
+                    for (int i = 0; i < width; ++i)
+                    {
+                        const int wx = left + i, wy = top + j;
+                        // Walk tiles above or left of the map hold only negative pixels: unwalkable.
+                        if (wx >= 0 && wy >= 0)
+                        {
+                            uint8_t &cell = cells[size_t(j) * size_t(width) + size_t(i)];
+                            if (cell == unknown) cell = isWalkable(wx, wy) ? 1 : 0;
+                            if (cell == 1) continue;
+                        }
+                        const int gapX = std::max({0, 8 * wx - x, x - (8 * wx + 7)});
+                        const int gapY = std::max({0, 8 * wy - y, y - (8 * wy + 7)});
+                        least = std::min(least, unsigned(59 * std::max(gapX, gapY)) / 64);
+                    }
+                return least;
+            }
+
         private:
             static constexpr uint8_t unknown = 2;
             // Floor division, so negative pixels fall on walk tiles below zero.
@@ -125,13 +152,25 @@ namespace Geo
         const bool hasAway = given(away);
         const double awayAngle = hasAway ? std::atan2(double(y - away.y), double(x - away.x)) : 0.0;
         WalkWindow window(x, y, radius);
-        for (const Offset &offset : offsetTable)
+        // Most answers lie close by. When the first offsets are all walkable, the offsets nearer
+        // than any unwalkable walk tile of the window are walkable too and are passed over at once;
+        // the first unwalkable offset in the table's order stays the answer.
+        constexpr std::size_t plainScan = 1024;
+        const auto end = offsetTable.end();
+        for (auto it = offsetTable.begin(); it != end; ++it)
         {
-            if (offset.distance > radius) break;
-            const int px = x + offset.dx;
-            const int py = y + offset.dy;
+            if (it->distance > radius) break;
+            if (!hasAway && it - offsetTable.begin() == std::ptrdiff_t(plainScan))
+            {
+                const unsigned bound = window.unwalkableLowerBound(x, y);
+                if (bound > unsigned(radius)) break;
+                it = std::partition_point(it, end, [bound](const Offset &o) { return unsigned(o.distance) < bound; });
+                if (it == end || it->distance > radius) break;
+            }
+            const int px = x + it->dx;
+            const int py = y + it->dy;
             if (window.walkablePosition(px, py)) continue;
-            if (!hasAway || std::abs(std::atan2(double(offset.dy), double(offset.dx)) - awayAngle) <= std::numbers::pi / 4)
+            if (!hasAway || std::abs(std::atan2(double(it->dy), double(it->dx)) - awayAngle) <= std::numbers::pi / 4)
                 return BWAPI::Position(px, py);
         }
         return BWAPI::Positions::Invalid;

@@ -197,3 +197,35 @@ TEST_P(NavGridSearch, StartUpGridsEqualThePlainSearch)
 
 // Destination has a map override; Heartbreak Ridge is not square.
 INSTANTIATE_TEST_SUITE_P(Maps, NavGridSearch, testing::Values("FightingSpirit", "Destination", "HeartbreakRidge"));
+
+// Grids built together as one batch: a key keeps the grid of its first target, also against a
+// pair the map holds already, and every grid equals the plain search with its own arguments.
+TEST(NavGridBatch, FirstTargetOfAKeyWins)
+{
+    auto map = MapTest::realMap("FightingSpirit");
+    if (!map) GTEST_SKIP() << "real maps not available";
+    MapTest::GameFixture fixture(std::move(*map));
+    PathFinding::reset();
+    fixture.initializeMap();
+    PathFinding::reset();
+
+    PathFinding::addNavGrids(40, 40, 4, 3);
+    PathFinding::addNavGrids(std::vector<PathFinding::NavGridTarget>{
+        {60, 60, 1000, 1000}, {40, 40, 1000, 1000}, {60, 60, 4, 3}, {20, 100, 4, 3}, {100, 20, 1000, 1000}});
+
+    const struct
+    {
+        int x, y, w, h;
+    } expected[] = {{40, 40, 4, 3}, {60, 60, 1000, 1000}, {20, 100, 4, 3}, {100, 20, 1000, 1000}};
+    ASSERT_EQ(PathFinding::navGrids.size(), std::size(expected));
+    for (const auto &e : expected)
+    {
+        SCOPED_TRACE("grid toward (" + std::to_string(e.x) + ", " + std::to_string(e.y) + ")");
+        const auto it = PathFinding::navGrids.find({e.x, e.y});
+        ASSERT_NE(it, PathFinding::navGrids.end());
+        const PlainSearch plain(e.x, e.y, e.w, e.h);
+        EXPECT_TRUE(sameAsPlain(it->second.first, plain));
+        EXPECT_TRUE(sameAsPlain(it->second.second, plain));
+    }
+    PathFinding::navGrids.clear();
+}

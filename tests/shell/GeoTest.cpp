@@ -249,6 +249,35 @@ TEST_F(GeoTest, NearestUnwalkablePosition)
     EXPECT_EQ(Geo::nearestUnwalkablePosition(300, 190, 203), BWAPI::Position(200, 201));
 }
 
+// Far from any wall the search passes over the offsets nearer than every unwalkable walk tile at
+// once: the answer must stay the first unwalkable offset in table order, as a plain scan finds it,
+// also where the map's edges and a few scattered walls compete.
+TEST_F(GeoTest, NearestUnwalkablePositionFarFromWallsEqualsThePlainScan)
+{
+    Geo::buildOffsetTable();
+    // The map is 64 x 64 walk tiles.
+    for (const auto &[wx, wy] : {std::pair{12, 12}, {45, 20}, {30, 50}, {50, 51}}) game.setWalkable(wx, wy, false);
+    auto plain = [&](int radius, int x, int y) {
+        for (const Geo::Offset &o : Geo::offsetTable)
+        {
+            if (o.distance > radius) break;
+            const int px = x + o.dx, py = y + o.dy;
+            if (px < 0 || py < 0 || !game.isWalkable(px / 8, py / 8)) return BWAPI::Position(px, py);
+        }
+        return BWAPI::Positions::Invalid;
+    };
+    int farAnswers = 0;
+    for (const int radius : {40, 64, 128, 256})
+        for (int x = 5; x < 16 * 32; x += 37)
+            for (int y = 3; y < 16 * 32; y += 41)
+            {
+                const BWAPI::Position expected = plain(radius, x, y);
+                EXPECT_EQ(Geo::nearestUnwalkablePosition(radius, x, y), expected) << radius << " from " << x << ", " << y;
+                if (expected == BWAPI::Positions::Invalid || Geo::approxDistance(expected.x - x, expected.y - y) > 20) ++farAnswers;
+            }
+    EXPECT_GT(farAnswers, 100) << "the cases reach past the plain part of the scan";
+}
+
 TEST_F(GeoTest, LineWalks)
 {
     std::vector<BWAPI::Position> points;

@@ -117,16 +117,34 @@ namespace BWEM::detail
             for (int x = 0; x < width; ++x)
                 grid[size_t(y + 1) * pw + x + 1] = ground[size_t(y) * width + x] == Ground::sea ? 0 : far;
 
+        // Down the columns every cell is sea or open: the squared distance to the column's nearest
+        // sea cell, which the padding puts at both ends, is all the first pass has to find. Two
+        // sweeps find it, row by row so that they stream through the grid.
+        std::vector<int32_t> above(size_t(pw), 0); // rows since the last sea cell above, per column
+        for (int y = 1; y < ph; ++y)
+        {
+            int64_t *row = &grid[size_t(y) * pw];
+            for (int x = 0; x < pw; ++x)
+            {
+                above[size_t(x)] = row[x] == 0 ? 0 : above[size_t(x)] + 1;
+                row[x] = int64_t(above[size_t(x)]);
+            }
+        }
+        std::vector<int32_t> below(size_t(pw), 0);
+        for (int y = ph - 2; y >= 0; --y)
+        {
+            int64_t *row = &grid[size_t(y) * pw];
+            for (int x = 0; x < pw; ++x)
+            {
+                below[size_t(x)] = row[x] == 0 ? 0 : below[size_t(x)] + 1;
+                const int64_t d = std::min<int64_t>(row[x], below[size_t(x)]);
+                row[x] = d * d;
+            }
+        }
+
         std::vector<int> v;
         std::vector<double> z;
         std::vector<int64_t> in(std::max(pw, ph));
-        std::vector<int64_t> out(std::max(pw, ph));
-        for (int x = 0; x < pw; ++x)
-        {
-            for (int y = 0; y < ph; ++y) in[y] = grid[size_t(y) * pw + x];
-            transform1d(in.data(), out.data(), ph, v, z);
-            for (int y = 0; y < ph; ++y) grid[size_t(y) * pw + x] = out[y];
-        }
         for (int y = 0; y < ph; ++y)
         {
             int64_t *row = &grid[size_t(y) * pw];
