@@ -1,5 +1,7 @@
 #include "economy/Producer.h"
 
+#include "economy/TimelineScans.h"
+
 #include <algorithm>
 
 namespace
@@ -43,14 +45,18 @@ namespace Producer
         const int need = type.supplyRequired();
         const int h = horizon;
 
-        std::vector<int> shortfalls;
-        bool previousShort = false;
-        for (int t = std::max(0, item->start); t < h; ++t)
+        // Where each run of short supply begins; short supply at the cap cannot be provided.
+        // (The list keeps its storage from call to call.)
+        static std::vector<int> shortfalls;
+        shortfalls.clear();
+        for (int t = std::max(0, item->start); t < h;)
         {
-            const bool isShort = freeSupplyTimeline[t] < need;
-            if (isShort && totalSupplyTimeline[t] >= supplyCap) return false;
-            if (isShort && !previousShort) shortfalls.push_back(t);
-            previousShort = isShort;
+            const int shortFrom = TimelineScans::firstBelow(freeSupplyTimeline, t, h, need);
+            if (shortFrom == h) break;
+            const int shortUntil = TimelineScans::firstAtLeast(freeSupplyTimeline, shortFrom, h, need);
+            if (TimelineScans::firstAtLeast(totalSupplyTimeline, shortFrom, shortUntil, supplyCap) < shortUntil) return false;
+            shortfalls.push_back(shortFrom);
+            t = shortUntil;
         }
 
         const int itemMinerals = item->mineralCost();
