@@ -11,6 +11,16 @@ namespace TimelineScans
 {
     constexpr int block = 16;
 
+    // Runs step(i) for every i of [from, to), a block at a time; for steps that touch entry i only.
+    template <class Step>
+    void forEachIndex(int from, int to, Step &&step)
+    {
+        int i = from;
+        for (; i + block <= to; i += block)
+            for (int k = 0; k < block; ++k) step(i + k);
+        for (; i < to; ++i) step(i);
+    }
+
     // The first index of [from, to) whose entry is below `value`; `to` when there is none.
     template <class T>
     int firstBelow(const std::vector<T> &timeline, int from, int to, int value)
@@ -75,24 +85,43 @@ namespace TimelineScans
         const int *data = timeline.data();
         const auto lead = [&](int t)
         {
-            // A shift, not a division: the shortage is positive where it counts.
+            // Shifts, not a multiplication and a division: the shortage is positive where it
+            // counts, and 75 x s is 64 s + 8 s + 2 s + s.
             const int shortage = need - data[t];
-            const int value = t - ((shortage * 75) >> 4);
+            const int value = t - (((shortage << 6) + (shortage << 3) + (shortage << 1) + shortage) >> 4);
             return shortage > 0 ? value : INT_MAX;
         };
-        // The least value first, a block at a time; then the highest t that reaches it.
+        // The least value and the highest block reaching it, a block at a time; then that
+        // block's highest t reaching it.
         int least = INT_MAX;
+        int where = 0;
+        int whereEnd = 0;
         int t = lowest;
         for (; t + block <= top + 1; t += block)
         {
             int leads[block];
             for (int k = 0; k < block; ++k) leads[k] = lead(t + k);
-            for (int k = 0; k < block; ++k) least = std::min(least, leads[k]);
+            int blockLeast = INT_MAX;
+            for (int k = 0; k < block; ++k) blockLeast = std::min(blockLeast, leads[k]);
+            if (blockLeast != INT_MAX && blockLeast <= least)
+            {
+                least = blockLeast;
+                where = t;
+                whereEnd = t + block;
+            }
         }
-        for (; t <= top; ++t) least = std::min(least, lead(t));
-        if (least == INT_MAX) return {};
-        for (t = top; t >= lowest; --t)
-            if (data[t] < need && lead(t) == least) return {least, need - data[t]};
+        for (; t <= top; ++t)
+        {
+            const int value = lead(t);
+            if (value != INT_MAX && value <= least)
+            {
+                least = value;
+                where = t;
+                whereEnd = t + 1;
+            }
+        }
+        for (int i = whereEnd - 1; i >= where && least != INT_MAX; --i)
+            if (lead(i) == least) return {least, need - data[i]};
         return {};
     }
 }

@@ -114,6 +114,10 @@ void RangeGrid::add(BWAPI::UnitType type, int range, int delta, int x, int y)
         const int low = std::max(0, cy + column.dyLow);
         const int high = std::min(height - 1, cy + column.dyHigh);
         int *cells = data.data() + std::size_t(wx) * std::size_t(height);
-        for (int wy = low; wy <= high; ++wy) cells[wy] += delta;
+        // Eight cells a step where the column allows, so the compiler adds them at once.
+        int wy = low;
+        for (; wy + 8 <= high + 1; wy += 8)
+            for (int k = 0; k < 8; ++k) cells[wy + k] += delta;
+        for (; wy <= high; ++wy) cells[wy] += delta;
     }
 }
