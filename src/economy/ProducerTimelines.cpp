@@ -49,15 +49,13 @@ namespace Producer
     void addToRange(std::vector<int> &timeline, int from, int to, int amount)
     {
         if (amount == 0) return;
-        int *entries = timeline.data();
-        TimelineScans::forEachIndex(std::max(0, from), std::min(to, int(timeline.size())), [&](int i) { entries[i] += amount; });
+        const int end = std::min(to, int(timeline.size()));
+        for (int i = std::max(0, from); i < end; ++i) timeline[i] += amount;
     }
 
     void addIncome(std::vector<int> &timeline, int from, double rate)
     {
-        int *entries = timeline.data();
-        TimelineScans::forEachIndex(std::max(0, from), int(timeline.size()),
-                                    [&](int i) { entries[i] += int((i - from + 1) * rate); });
+        for (int i = std::max(0, from); i < int(timeline.size()); ++i) timeline[i] += int((i - from + 1) * rate);
     }
 
     void buildTimelines(const MineralReservations &reservations)
@@ -162,9 +160,7 @@ namespace Producer
         {
             if (const int supply = type.supplyRequired(); supply > 0)
             {
-                int16_t *freeSupply = freeSupplyTimeline.data();
-                TimelineScans::forEachIndex(std::max(0, item->start), h,
-                                            [&](int i) { freeSupply[i] = int16_t(freeSupply[i] - supply); });
+                for (int i = std::max(0, item->start); i < h; ++i) freeSupplyTimeline[i] = int16_t(freeSupplyTimeline[i] - supply);
             }
             if (type == BWAPI::UnitTypes::Protoss_Probe) addIncome(mineralTimeline, item->completion + 1, mineralsPerWorkerFrame);
             if (isOwnRefinery(type))

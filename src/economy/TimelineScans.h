@@ -11,16 +11,6 @@ namespace TimelineScans
 {
     constexpr int block = 16;
 
-    // Runs step(i) for every i of [from, to), a block at a time; for steps that touch entry i only.
-    template <class Step>
-    void forEachIndex(int from, int to, Step &&step)
-    {
-        int i = from;
-        for (; i + block <= to; i += block)
-            for (int k = 0; k < block; ++k) step(i + k);
-        for (; i < to; ++i) step(i);
-    }
-
     // The first index of [from, to) whose entry is below `value`; `to` when there is none.
     template <class T>
     int firstBelow(const std::vector<T> &timeline, int from, int to, int value)
