@@ -1,5 +1,7 @@
 #include "economy/Producer.h"
 
+#include "economy/TimelineScans.h"
+
 #include <algorithm>
 #include <climits>
 
@@ -42,15 +44,24 @@ namespace
         return requirements;
     }
 
-    bool satisfies(int t, const Requirements &requirements)
+    // The first offset of [from, horizon) at which the gas falls short of some requirement (one
+    // `d` frames before the item's start is checked d entries earlier: before the timeline is
+    // short, past its end is met); the horizon when none is.
+    int firstShortOffset(int from, const Requirements &requirements)
     {
+        const int h = Producer::horizon;
+        if (from >= h) return h;
+        int first = h;
         for (const auto &[d, need] : requirements)
         {
-            const int at = t - d;
-            if (at > Producer::horizon - 1) continue;
-            if (at < 0 || Producer::gasTimeline[at] < need) return false;
+            if (from - d < 0) return from;
+            // Offsets t whose entry t - d lies on the timeline, before the first short one found.
+            const int until = std::min(first, h + std::min(0, d));
+            if (from >= until) continue;
+            const int at = TimelineScans::firstBelow(Producer::gasTimeline, from - d, until - d, need);
+            if (at < until - d) first = at + d;
         }
-        return true;
+        return first;
     }
 
     void delayBy(const Producer::ItemPtr &item, ItemSet &set, int delta)
@@ -122,14 +133,8 @@ namespace Producer
         while (!gasSlotFrames.empty())
         {
             const Requirements requirements = gasRequirements(*item, set);
-            int firstShort = -1;
-            for (int t = std::max(0, item->start); t < h; ++t)
-                if (!satisfies(t, requirements))
-                {
-                    firstShort = t;
-                    break;
-                }
-            const int r = firstShort < 0 ? h : firstShort + 1;
+            const int firstShort = firstShortOffset(std::max(0, item->start), requirements);
+            const int r = firstShort == h ? h : firstShort + 1;
             if (r == h) return true;
 
             const int slot = *gasSlotFrames.begin();
@@ -150,6 +155,18 @@ namespace Producer
         int need = item->gasCost() + prerequisiteGas;
         const int lowest = prerequisiteGas > 0 ? 0 : std::max(0, item->start);
         auto prerequisite = set.rbegin();
+        if (prerequisiteGas <= 0)
+        {
+            // The need stays the item's own gas all along.
+            const TimelineScans::WorstShortfall worst =
+                need > 0 ? TimelineScans::worstGasShortfall(gasTimeline, lowest, h - 1, need) : TimelineScans::WorstShortfall{};
+            if (worst.shortage > 0)
+            {
+                best = worst.frame;
+                shortGas = worst.shortage;
+            }
+            need = 0;
+        }
         for (int t = h - 1; t >= lowest && need > 0; --t)
         {
             const int sh = need - gasTimeline[t];

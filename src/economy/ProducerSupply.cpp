@@ -1,5 +1,7 @@
 #include "economy/Producer.h"
 
+#include "economy/TimelineScans.h"
+
 #include <algorithm>
 
 namespace
@@ -16,6 +18,20 @@ namespace
         if (delta <= 0) return;
         item->moveBy(delta);
         Producer::moveSet(set, delta);
+    }
+
+    // The start of the tail of [lowest, top] over which the bank pays `pylonCost` and, from
+    // `itemStart` on, the item's minerals as well.
+    int paidTail(int lowest, int top, int pylonCost, int itemMinerals, int itemStart)
+    {
+        const int split = std::max(lowest, itemStart);
+        if (top >= split)
+        {
+            const int tail = TimelineScans::tailAtLeast(Producer::mineralTimeline, split, top, pylonCost + itemMinerals);
+            if (tail > split) return tail;
+            top = split - 1;
+        }
+        return TimelineScans::tailAtLeast(Producer::mineralTimeline, lowest, top, pylonCost);
     }
 
     Producer::ItemPtr firstPylonCompletingAfter(int frame)
@@ -43,18 +59,21 @@ namespace Producer
         const int need = type.supplyRequired();
         const int h = horizon;
 
-        std::vector<int> shortfalls;
-        bool previousShort = false;
-        for (int t = std::max(0, item->start); t < h; ++t)
+        // Where each run of short supply begins; short supply at the cap cannot be provided.
+        // (The list keeps its storage from call to call.)
+        static std::vector<int> shortfalls;
+        shortfalls.clear();
+        for (int t = std::max(0, item->start); t < h;)
         {
-            const bool isShort = freeSupplyTimeline[t] < need;
-            if (isShort && totalSupplyTimeline[t] >= supplyCap) return false;
-            if (isShort && !previousShort) shortfalls.push_back(t);
-            previousShort = isShort;
+            const int shortFrom = TimelineScans::firstBelow(freeSupplyTimeline, t, h, need);
+            if (shortFrom == h) break;
+            const int shortUntil = TimelineScans::firstAtLeast(freeSupplyTimeline, shortFrom, h, need);
+            if (TimelineScans::firstAtLeast(totalSupplyTimeline, shortFrom, shortUntil, supplyCap) < shortUntil) return false;
+            shortfalls.push_back(shortFrom);
+            t = shortUntil;
         }
 
         const int itemMinerals = item->mineralCost();
-        const auto mineralsNeeded = [&](int i, int pylonCost) { return pylonCost + (i >= item->start ? itemMinerals : 0); };
 
         for (const int shortFrom : shortfalls)
         {
@@ -68,9 +87,7 @@ namespace Producer
             if (pylon)
             {
                 const int lowest = std::max(0, shortFrom - pylon->duration());
-                int i = std::min(pylon->start, h) - 1;
-                const int pylonMinerals = pylon->mineralCost();
-                while (i >= lowest && mineralTimeline[i] >= mineralsNeeded(i, pylonMinerals)) --i;
+                const int i = paidTail(lowest, std::min(pylon->start, h) - 1, pylon->mineralCost(), itemMinerals, item->start) - 1;
                 // Nothing passed: the Pylon stays (also when it starts beyond the horizon).
                 const int change = i + 1 >= std::min(pylon->start, h) ? 0 : (i + 1) - pylon->start;
                 const int newCompletion = pylon->completion + change;
@@ -84,9 +101,7 @@ namespace Producer
             }
 
             const int lowest = std::max(0, shortFrom - pylonFrames);
-            int i = h - 1;
-            while (i >= lowest && mineralTimeline[i] >= mineralsNeeded(i, pylonPrice)) --i;
-            const int pylonStart = i + 1;
+            const int pylonStart = paidTail(lowest, h - 1, pylonPrice, itemMinerals, item->start);
             if (pylonStart + pylonFrames >= h) return false;
             if (commit)
             {

@@ -1,6 +1,7 @@
 #include "economy/Producer.h"
 
 #include "economy/Builder.h"
+#include "economy/TimelineScans.h"
 #include "economy/Workers.h"
 #include "shell/FrameCounter.h"
 #include "units/MyUnitImpl.h"
@@ -116,9 +117,7 @@ namespace Producer
         const int h = int(mineralTimeline.size());
         for (const auto &[amount, offset] : reservations)
         {
-            int i = h - 1;
-            while (i >= std::max(0, offset) && mineralTimeline[i] >= amount) --i;
-            addToRange(mineralTimeline, i + 1, h, -amount);
+            addToRange(mineralTimeline, TimelineScans::tailAtLeast(mineralTimeline, std::max(0, offset), h - 1, amount), h, -amount);
         }
     }
 
@@ -216,10 +215,7 @@ namespace Producer
 
         if (prerequisites.empty())
         {
-            const int cost = costOf(*item);
-            int i = h - 1;
-            while (i >= lowest && timeline[i] >= cost) --i;
-            return i + 1;
+            return TimelineScans::tailAtLeast(timeline, lowest, h - 1, costOf(*item));
         }
 
         // Without an Assimilator, a Cybernetics Core needed first brings one, and waiting for its
@@ -250,22 +246,25 @@ namespace Producer
             remaining -= raisedCost(**it);
         }
 
-        int t = h - 1;
-        for (; t >= lowest; --t)
+        // The latest offset at which some requirement fails; each requirement is searched only
+        // above the latest failure found so far. An entry before the timeline fails, one past it passes.
+        if (lowest >= h) return h;
+        int failing = lowest - 1;
+        for (const auto &[d, need] : requirements)
         {
-            bool passes = true;
-            for (const auto &[d, need] : requirements)
+            const int from = std::max(failing + 1, d);
+            const int top = std::min(h - 1, h - 1 + d);
+            if (from <= top)
             {
-                const int at = t - d;
-                if (at > h - 1) continue;
-                if (at < 0 || timeline[at] < need)
+                const int tail = TimelineScans::tailAtLeast(timeline, from - d, top - d, need) + d;
+                if (tail > from)
                 {
-                    passes = false;
-                    break;
+                    failing = tail - 1;
+                    continue;
                 }
             }
-            if (!passes) break;
+            failing = std::max(failing, std::min(h - 1, d - 1));
         }
-        return t + 1;
+        return failing + 1;
     }
 }

@@ -42,6 +42,10 @@ void MyWorkerImpl::updateOrderTimer(Unit unit)
     const bool resetFrame = UnitUtil::isOrderTimerResetFrame();
     const Order order = unit->getOrder();
     const bool nowCarrying = unit->isCarryingMinerals() || unit->isCarryingGas();
+    // Gathers older than one latency can never take effect again: dropping them keeps the set to
+    // the last few frames' commands instead of the whole game's.
+    const int gatherFrameTakingEffect = currentFrame - BroodwarPtr->getLatencyFrames();
+    gatherCommandFrames.erase(gatherCommandFrames.begin(), gatherCommandFrames.lower_bound(gatherFrameTakingEffect));
 
     if (nowCarrying != carrying)
     {
@@ -62,7 +66,7 @@ void MyWorkerImpl::updateOrderTimer(Unit unit)
             if (!resetFrame || miningStartFrame == currentFrame) orderTimerEstimate = 8;
         }
     }
-    else if (gatherCommandFrames.contains(currentFrame - BroodwarPtr->getLatencyFrames()))
+    else if (gatherCommandFrames.contains(gatherFrameTakingEffect))
         orderTimerEstimate = 10; // the gather given one latency ago takes effect now
     else if (order == Orders::WaitForMinerals && lastOrder != Orders::WaitForMinerals)
     {

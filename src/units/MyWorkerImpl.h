@@ -39,6 +39,7 @@ public:
     const BWEM::Area *mineralWalkArea = nullptr;
     BWAPI::Position mineralWalkPosition = BWAPI::Positions::Invalid;
     BWAPI::Order lastOrder;
+    // Frames of our gather commands that may still take effect; older ones are dropped.
     std::set<int> gatherCommandFrames;
 
 private:

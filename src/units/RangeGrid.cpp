@@ -9,10 +9,37 @@ namespace
 {
     using Offsets = RangeGrid::Offsets;
 
-    std::map<std::pair<int, int>, Offsets> &offsetCache()
+    // The offsets of one type and range, and the same as columns: for each dx in order, the
+    // contiguous dy from low to high (walk tiles of one column are adjacent in the grid).
+    struct Column
     {
-        static std::map<std::pair<int, int>, Offsets> cache;
+        int dx;
+        int dyLow;
+        int dyHigh;
+    };
+    struct Footprint
+    {
+        Offsets offsets;
+        std::vector<Column> columns;
+    };
+
+    std::map<std::pair<int, int>, Footprint> &offsetCache()
+    {
+        static std::map<std::pair<int, int>, Footprint> cache;
         return cache;
+    }
+
+    std::vector<Column> columnsOf(const Offsets &offsets)
+    {
+        std::vector<Column> columns;
+        for (const auto &[dx, dy] : offsets)
+        {
+            if (!columns.empty() && columns.back().dx == dx && columns.back().dyHigh + 1 == dy)
+                columns.back().dyHigh = dy;
+            else
+                columns.push_back({dx, dy, dy});
+        }
+        return columns;
     }
 
     // Whether some pixel of the block [i0, i1] x [j0, j1] lies within `range` of the type's
@@ -52,13 +79,20 @@ namespace
     }
 }
 
-const Offsets &RangeGrid::footprintOffsets(BWAPI::UnitType type, int range)
+namespace
 {
-    auto &cache = offsetCache();
-    const auto key = std::make_pair(int(type), range);
-    if (auto it = cache.find(key); it != cache.end()) return it->second;
-    return cache.emplace(key, computeOffsets(type, range)).first->second;
+    const Footprint &footprint(BWAPI::UnitType type, int range)
+    {
+        auto &cache = offsetCache();
+        const auto key = std::make_pair(int(type), range);
+        if (auto it = cache.find(key); it != cache.end()) return it->second;
+        Footprint made{computeOffsets(type, range), {}};
+        made.columns = columnsOf(made.offsets);
+        return cache.emplace(key, std::move(made)).first->second;
+    }
 }
+
+const Offsets &RangeGrid::footprintOffsets(BWAPI::UnitType type, int range) { return footprint(type, range).offsets; }
 
 void RangeGrid::forgetFootprintOffsets() { offsetCache().clear(); }
 
@@ -73,11 +107,17 @@ void RangeGrid::add(BWAPI::UnitType type, int range, int delta, int x, int y)
 {
     const int cx = x >> 3;
     const int cy = y >> 3;
-    for (const auto &[ox, oy] : footprintOffsets(type, range))
+    for (const Column &column : footprint(type, range).columns)
     {
-        const int wx = cx + ox;
-        const int wy = cy + oy;
-        if (wx < 0 || wy < 0 || wx >= width || wy >= height) continue;
-        data[std::size_t(wx * height + wy)] += delta;
+        const int wx = cx + column.dx;
+        if (wx < 0 || wx >= width) continue;
+        const int low = std::max(0, cy + column.dyLow);
+        const int high = std::min(height - 1, cy + column.dyHigh);
+        int *cells = data.data() + std::size_t(wx) * std::size_t(height);
+        // Eight cells a step where the column allows, so the compiler adds them at once.
+        int wy = low;
+        for (; wy + 8 <= high + 1; wy += 8)
+            for (int k = 0; k < 8; ++k) cells[wy + k] += delta;
+        for (; wy <= high; ++wy) cells[wy] += delta;
     }
 }

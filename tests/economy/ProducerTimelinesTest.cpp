@@ -127,6 +127,19 @@ TEST_F(Timelines, PrerequisitesAreCountedBeforeTheItem)
     EXPECT_EQ(Producer::earliestAffordableStart(zealot, prerequisites, true), 746);
     reset(2000, 200, 0, 0, 0, 18);
     EXPECT_EQ(Producer::earliestAffordableStart(zealot, prerequisites, true), 2000) << "250 never there";
+
+    // Dips to 200 after the Zealot's start: short of its 250, not of the Gateway's 150. The latest
+    // dip decides.
+    reset(2000, 300, 0, 0, 0, 18);
+    Producer::addToRange(Producer::mineralTimeline, 900, 1000, -100);
+    Producer::addToRange(Producer::mineralTimeline, 1500, 1510, -100);
+    EXPECT_EQ(Producer::earliestAffordableStart(zealot, prerequisites, true), 1510);
+    // The Gateway's 150 (due 746 frames earlier) short over [300, 400): the Zealot from 1146 on.
+    reset(2000, 300, 0, 0, 0, 18);
+    Producer::addToRange(Producer::mineralTimeline, 300, 400, -200);
+    EXPECT_EQ(Producer::earliestAffordableStart(zealot, prerequisites, true), 1146);
+    // Starting past the horizon: never.
+    EXPECT_EQ(Producer::earliestAffordableStart(unitItem(UnitTypes::Protoss_Zealot, 2500), prerequisites, true), 2000);
 }
 
 TEST_F(Timelines, CommittingChargesFromTheStartAndAddsWhatTheItemBrings)

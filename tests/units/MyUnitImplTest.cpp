@@ -245,6 +245,7 @@ TEST_F(MyUnitImplTest, GatherRecordsItsFrameAndTheTimerFollowsOneLatencyLater)
     probe->orderTimerEstimate = 3;
     step();
     EXPECT_EQ(probe->orderTimerEstimate, 3);
+    EXPECT_FALSE(probe->gatherCommandFrames.contains(gathered)) << "past its latency the frame can take effect no more";
 }
 
 TEST_F(MyUnitImplTest, WorkerBytesAndMiningFrames)

@@ -81,3 +81,33 @@ TEST(RangeGrid, AddSkipsTilesOffTheMapAndForgettingKeepsTheResult)
     RangeGrid::forgetFootprintOffsets();
     EXPECT_EQ(RangeGrid::footprintOffsets(BWAPI::UnitTypes::Protoss_Zealot, 30), before);
 }
+
+TEST(RangeGrid, AddChangesExactlyTheOffsetTilesOnTheMapAtEveryEdge)
+{
+    // A 6 x 5 tile map (24 x 20 walk tiles): footprints near each edge and corner, one wider than
+    // the map.
+    const struct
+    {
+        BWAPI::UnitType type;
+        int range;
+        int x, y;
+    } cases[] = {
+        {BWAPI::UnitTypes::Protoss_Zealot, 30, 4, 4},          {BWAPI::UnitTypes::Protoss_Zealot, 30, 190, 155},
+        {BWAPI::UnitTypes::Protoss_Dragoon, 128, 0, 80},       {BWAPI::UnitTypes::Protoss_Dragoon, 128, 100, 0},
+        {BWAPI::UnitTypes::Terran_Siege_Tank_Siege_Mode, 400, 96, 80}, {BWAPI::UnitTypes::Protoss_Nexus, 0, 150, 20},
+    };
+    for (const auto &c : cases)
+    {
+        RangeGrid grid;
+        grid.resize(6, 5);
+        grid.add(c.type, c.range, 3, c.x, c.y);
+        std::vector<int> expected(grid.data.size(), 0);
+        for (const auto &[dx, dy] : RangeGrid::footprintOffsets(c.type, c.range))
+        {
+            const int wx = (c.x >> 3) + dx, wy = (c.y >> 3) + dy;
+            if (wx >= 0 && wy >= 0 && wx < grid.width && wy < grid.height) expected[std::size_t(wx * grid.height + wy)] = 3;
+        }
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), grid.data.begin()))
+            << c.type.getName() << " range " << c.range << " at " << c.x << "," << c.y;
+    }
+}
