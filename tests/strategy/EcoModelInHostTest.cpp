@@ -33,8 +33,8 @@ namespace
     // and stops at ten Probes; its workers mine about 0.047 minerals a frame each, close to the
     // model's 0.0465, but its banks still pay for the Gateways later than the rush builds them.
     const std::set<std::tuple<std::string, bool, int, BWAPI::UnitType>> knownShortfalls = {
-        // Zealots started by 3000 beyond what the model's late Gateways allow.
-        {"protoss-rush", false, 3000, UT::Protoss_Zealot},
+        // Zealots started by 3000 beyond what the model's late Gateways allow, while our engine
+        // runs; without it the rush keeps within the model.
         {"protoss-rush", true, 3000, UT::Protoss_Zealot},
     };
 
