@@ -96,20 +96,17 @@ namespace host::dynamics
             const MapData &map = world.game.map();
             const int w = map.width, h = map.height;
             if (!map.tileInside(to.x / tile, to.y / tile) || !map.tileInside(from.x / tile, from.y / tile)) return {};
-            const int start = (from.y / tile) * w + from.x / tile;
-            int goal = (to.y / tile) * w + to.x / tile;
-            if (isBlocked(world, goal % w, goal / w))
-            {
-                // A goal inside a building: head for the nearest open tile beside it, then straight on.
+            // The open tile nearest to a point on a blocked tile, or -1 when none lies within 8 tiles.
+            const auto nearestOpen = [&](int index, Position point) {
                 int best = -1, bestDistance = 1 << 30;
                 for (int r = 1; r <= 8 && best < 0; ++r)
                 {
-                    for (int y = goal / w - r; y <= goal / w + r; ++y)
+                    for (int y = index / w - r; y <= index / w + r; ++y)
                     {
-                        for (int x = goal % w - r; x <= goal % w + r; ++x)
+                        for (int x = index % w - r; x <= index % w + r; ++x)
                         {
-                            if (std::max(std::abs(x - goal % w), std::abs(y - goal / w)) != r || isBlocked(world, x, y)) continue;
-                            const int d = (x * tile + 16 - to.x) * (x * tile + 16 - to.x) + (y * tile + 16 - to.y) * (y * tile + 16 - to.y);
+                            if (std::max(std::abs(x - index % w), std::abs(y - index / w)) != r || isBlocked(world, x, y)) continue;
+                            const int d = (x * tile + 16 - point.x) * (x * tile + 16 - point.x) + (y * tile + 16 - point.y) * (y * tile + 16 - point.y);
                             if (d < bestDistance)
                             {
                                 bestDistance = d;
@@ -118,6 +115,21 @@ namespace host::dynamics
                         }
                     }
                 }
+                return best;
+            };
+            int start = (from.y / tile) * w + from.x / tile;
+            // A ground unit caught inside a footprint (a building went up over it) walks out to the
+            // nearest open tile first, instead of standing there for good.
+            if (world.occupied.size() > std::size_t(start) && world.occupied[std::size_t(start)] != 0)
+            {
+                const int open = nearestOpen(start, from);
+                if (open >= 0) start = open;
+            }
+            int goal = (to.y / tile) * w + to.x / tile;
+            if (isBlocked(world, goal % w, goal / w))
+            {
+                // A goal inside a building: head for the nearest open tile beside it, then straight on.
+                const int best = nearestOpen(goal, to);
                 if (best < 0) return {};
                 goal = best;
             }

@@ -74,6 +74,8 @@ namespace host::dynamics
                 checkPlacement(game, worker.owner, &worker, type, s.placeTile, true) != Errors::None)
             {
                 game.setLastError(worker.owner, Errors::Unbuildable_Location);
+                // It stops short of the site: walking on could take it into what stands there now.
+                halt(world, worker);
                 becomeIdle(world, worker);
                 return;
             }
@@ -123,7 +125,13 @@ namespace host::dynamics
                 halt(world, worker);
                 setOrder(worker, Orders::ConstructingBuilding, building);
             }
-            else becomeIdle(world, worker); // a Probe only starts the warp
+            else
+            {
+                // A Probe only starts the warp, and stops where it stands: walking on to the site's
+                // centre would take it into the building.
+                halt(world, worker);
+                becomeIdle(world, worker);
+            }
         }
 
         void complete(World &world, HostUnit &u)

@@ -179,3 +179,31 @@ TEST(Movement, ABuildingLandingInANarrowGapClosesIt)
     EXPECT_GT(s.framesUntil([&] { return second.stuck; }, 200), 0);
     EXPECT_LT(second.position.x, 21 * 32);
 }
+
+// A ground unit caught inside a building's footprint is not stuck there: sent anywhere, it walks
+// out to the nearest open tile and on.
+TEST(Movement, AUnitCaughtInsideABuildingWalksOut)
+{
+    struct Case
+    {
+        BWAPI::Position inside; // a spot within the Nexus at tiles (23..26, 23..25)
+        BWAPI::Position to;
+    };
+    const Case cases[] = {
+        {{800, 790}, {200, 200}},
+        {{760, 770}, {1500, 1500}},
+        {{850, 810}, {800, 1400}},
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.inside.x) + "," + std::to_string(c.inside.y));
+        Scenario s(openMap());
+        HostGame &game = s.game;
+        game.createBuilding(0, UT::Protoss_Nexus, {23, 23});
+        game.createBuilding(1, UT::Zerg_Hatchery, {50, 50});
+        HostUnit &probe = game.createUnit(0, UT::Protoss_Probe, c.inside);
+        ASSERT_TRUE(s.view(probe)->move(c.to));
+        EXPECT_GT(s.framesUntil([&] { return probe.position.getApproxDistance(c.to) <= 8; }, 800), 0)
+            << "stopped at " << probe.position.x << "," << probe.position.y;
+    }
+}

@@ -54,6 +54,68 @@ TEST(Production, ProbeWarpsAPylonThatCompletesAfterItsBuildTime)
     EXPECT_EQ(game.supplyTotal(0, BWAPI::Races::Protoss), supplyBefore + 16);
 }
 
+// The Probe that started a warp stays out of the building's footprint, from wherever it stood when
+// it placed the building: it does not walk on to the site it was heading for, also when the same
+// build order, given while the site was still free, reaches it after the warp began (orders take
+// the game's latency to arrive).
+TEST(Production, ProbeStaysOutsideTheBuildingItWarps)
+{
+    struct Case
+    {
+        BWAPI::UnitType type;
+        BWAPI::TilePosition tile;
+        BWAPI::Position probeStart;
+        bool orderedAgain;
+    };
+    const Case cases[] = {
+        {UT::Protoss_Pylon, {20, 20}, {400, 500}, false},
+        {UT::Protoss_Pylon, {20, 20}, {1000, 700}, false},
+        {UT::Protoss_Gateway, {24, 20}, {400, 500}, false},
+        {UT::Protoss_Pylon, {20, 20}, {400, 500}, true},
+        {UT::Protoss_Gateway, {24, 20}, {1000, 900}, true},
+    };
+    for (const Case &c : cases)
+    {
+        const std::string name = c.type.getName() + " from " + std::to_string(c.probeStart.x) + "," +
+                                 std::to_string(c.probeStart.y) + (c.orderedAgain ? ", ordered again" : "");
+        struct Game
+        {
+            Scenario s{openMap()};
+            HostUnit *probe = nullptr;
+        };
+        const auto start = [&](Game &g) {
+            HostGame &game = g.s.game;
+            game.createBuilding(0, UT::Protoss_Nexus, {10, 10});
+            game.createBuilding(1, UT::Zerg_Hatchery, {50, 50});
+            if (c.type.requiresPsi()) game.createBuilding(0, UT::Protoss_Pylon, {c.tile.x - 2, c.tile.y});
+            g.probe = &game.createUnit(0, UT::Protoss_Probe, c.probeStart);
+            game.player(0).minerals = 500;
+            return g.s.view(*g.probe)->build(c.type, c.tile);
+        };
+        const auto placed = [&](Game &g) { return [&] { return countAlive(g.s.game, 0, c.type) == 1; }; };
+
+        Game first;
+        ASSERT_TRUE(start(first)) << name;
+        const int placedAfter = first.s.framesUntil(placed(first), 400);
+        ASSERT_GT(placedAfter, 1) << name;
+
+        Game g;
+        ASSERT_TRUE(start(g)) << name;
+        if (c.orderedAgain)
+        {
+            ASSERT_EQ(g.s.framesUntil([] { return false; }, placedAfter - 1), -1);
+            ASSERT_TRUE(g.s.view(*g.probe)->build(c.type, c.tile)) << name;
+        }
+        ASSERT_GE(g.s.framesUntil(placed(g), 400), 0) << name;
+        const HostUnit &probe = *g.probe;
+        const auto inside = [&] {
+            const int tx = probe.position.x / 32, ty = probe.position.y / 32;
+            return tx >= c.tile.x && tx < c.tile.x + c.type.tileWidth() && ty >= c.tile.y && ty < c.tile.y + c.type.tileHeight();
+        };
+        EXPECT_EQ(g.s.framesUntil(inside, 120), -1) << name;
+    }
+}
+
 TEST(Production, DamageToAWarpingBuildingStays)
 {
     Scenario s(openMap());
