@@ -84,6 +84,21 @@ namespace Builder
             return false;
         }
 
+        // A stuck builder hands the building to the economy's best worker for the site; its
+        // other buildings stay queued with it.
+        void replaceStuckBuilder(const std::shared_ptr<Building> &building)
+        {
+            if (!building->isBuilderStuck()) return;
+            const Position c = building->centre();
+            const auto replacement = Workers::chooseWorker(!building->type.isResourceDepot(), c.x, c.y);
+            if (!replacement || replacement == building->builder) return;
+            building->releaseBuilder();
+            building->builder = replacement;
+            building->headwayFrame = -1;
+            Workers::reserveWorker(replacement);
+            builderQueues[replacement].push_back(building);
+        }
+
         void linkPlacedBuildings()
         {
             for (const auto &unit : Units::myUnits)
@@ -161,6 +176,7 @@ namespace Builder
             else ++it;
         }
         if (!pendingBuildings.empty()) linkPlacedBuildings();
+        for (const auto &building : pendingBuildings) replaceStuckBuilder(building);
         std::erase_if(builderQueues, [](const auto &entry) { return !entry.first->gameUnit; });
     }
 
