@@ -25,6 +25,7 @@ struct Building
     // not walking there.
     BWAPI::Position headwayPosition = BWAPI::Positions::Invalid;
     int headwayFrame = -1;
+    bool builderReplaced = false; // a stuck builder gave the building to another worker
 
     BWAPI::Position centre() const;
     // The builder's frames to walk there, or the wait for the desired start, whichever is longer.

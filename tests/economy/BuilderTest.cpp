@@ -328,3 +328,22 @@ TEST_F(BuilderGame, ABuilderWaitingAtItsSiteIsNotTakenForStuck)
     EXPECT_FALSE(pylon->isBuilderStuck());
     EXPECT_GT(g.runUntil([&] { return pylon->unit != nullptr; }, 600), 0);
 }
+
+TEST_F(BuilderGame, ASiteNoWorkerCanReachTakesOneReplacementOnly)
+{
+    // Eight Pylons ring the site itself: every builder is stuck at the ring.
+    constexpr TilePosition site{50, 30};
+    for (const TilePosition at : {TilePosition{48, 28}, TilePosition{50, 28}, TilePosition{52, 28}, TilePosition{48, 30},
+                                  TilePosition{52, 30}, TilePosition{48, 32}, TilePosition{50, 32}, TilePosition{52, 32}})
+        g.game.createUnit(0, UnitTypes::Protoss_Pylon, Position(at.x * 32 + 32, at.y * 32 + 32));
+    g.run(1);
+    const auto first = request(UnitTypes::Protoss_Pylon, site);
+    ASSERT_NE(first, nullptr);
+    const auto pylon = pendingAt(site);
+    ASSERT_NE(pylon, nullptr);
+    ASSERT_GT(g.runUntil([&] { return pylon->builder != first; }, 600), 0);
+    const auto second = pylon->builder;
+    ASSERT_NE(second, nullptr);
+    g.run(600);
+    EXPECT_EQ(pylon->builder, second) << "a new Probe is pulled off the minerals every few seconds";
+}
