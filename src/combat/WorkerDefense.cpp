@@ -68,6 +68,16 @@ namespace
         return targeted;
     }
 
+    // An enemy worker hitting one of our buildings: Probes that wait for it to turn on them watch a
+    // worker rush take the Nexus down.
+    bool isWorkerAttackingOurBuilding(const std::shared_ptr<UnitImpl> &enemy)
+    {
+        if (!enemy->type.isWorker() || enemy->lastAttackStartFrame == -1 || enemy->lastAttackStartFrame < currentFrame - 48) return false;
+        for (const auto &unit : Units::myUnits)
+            if (unit->type.isBuilding() && enemy->isInOurWeaponRange(unit, Positions::Invalid, 16)) return true;
+        return false;
+    }
+
     void attackTarget(MyWorkerImpl &worker, const UnitImpl &enemy)
     {
         if (enemy.gameUnit && enemy.gameUnit->exists()) worker.attackUnit(enemy.gameUnit, true);
@@ -94,7 +104,8 @@ std::shared_ptr<UnitImpl> WorkerDefense::findTarget(const std::shared_ptr<MyWork
     int bestDistance = INT_MAX;
     for (const auto &enemy : enemies)
     {
-        if (!worker->canAttack(enemy) || !worker->isInEnemyWeaponRange(enemy, Positions::Invalid, margin)) continue;
+        if (!worker->canAttack(enemy)) continue;
+        if (!worker->isInEnemyWeaponRange(enemy, Positions::Invalid, margin) && !isWorkerAttackingOurBuilding(enemy)) continue;
         if (const int d = worker->getDistance(enemy); d < bestDistance)
         {
             best = enemy;

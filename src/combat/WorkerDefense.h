@@ -12,7 +12,7 @@ class MyWorkerImpl;
 class UnitImpl;
 
 // The Probes of one of our bases pulled against enemies that attack them: each fights only an
-// enemy whose weapon reaches it, steps back to a mineral patch to cool down or when about to die,
+// enemy whose weapon reaches it, or an enemy worker hitting one of our buildings, steps back to a mineral patch to cool down or when about to die,
 // and goes back to mining once nothing threatens it. Pulled Probes are lent out by the economy.
 class WorkerDefense
 {

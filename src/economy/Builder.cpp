@@ -84,6 +84,24 @@ namespace Builder
             return false;
         }
 
+        // A stuck builder hands the building to the economy's best worker for the site; its
+        // other buildings stay queued with it. Only once: when the second is stuck as well, the
+        // way itself is shut (by eggs, say), and a new worker every few seconds would only keep
+        // pulling Probes off the minerals.
+        void replaceStuckBuilder(const std::shared_ptr<Building> &building)
+        {
+            if (building->builderReplaced || !building->isBuilderStuck()) return;
+            const Position c = building->centre();
+            const auto replacement = Workers::chooseWorker(!building->type.isResourceDepot(), c.x, c.y);
+            if (!replacement || replacement == building->builder) return;
+            building->releaseBuilder();
+            building->builder = replacement;
+            building->headwayFrame = -1;
+            building->builderReplaced = true;
+            Workers::reserveWorker(replacement);
+            builderQueues[replacement].push_back(building);
+        }
+
         void linkPlacedBuildings()
         {
             for (const auto &unit : Units::myUnits)
@@ -161,6 +179,7 @@ namespace Builder
             else ++it;
         }
         if (!pendingBuildings.empty()) linkPlacedBuildings();
+        for (const auto &building : pendingBuildings) replaceStuckBuilder(building);
         std::erase_if(builderQueues, [](const auto &entry) { return !entry.first->gameUnit; });
     }
 

@@ -21,6 +21,9 @@ namespace
 {
     constexpr int reserveAhead = 120;
     constexpr int buildReach = 24;
+    // A walking builder that moves less than this in `stuckFrames` is taken as stuck.
+    constexpr int headwayDistance = 16;
+    constexpr int stuckFrames = 96;
 
     // +1 or -1 on the building-reservation layer over the footprint and its one-tile ring.
     void countTiles(const Building &building, int delta)
@@ -71,6 +74,11 @@ bool Building::isBuilderInRange() const
     return Geo::edgeToPointDistance(builder->type, builder->position.x, builder->position.y, c.x, c.y) < 32;
 }
 
+bool Building::isBuilderStuck() const
+{
+    return !unit && builder && headwayFrame != -1 && currentFrame - headwayFrame >= stuckFrames;
+}
+
 void Building::issueOrders()
 {
     if (unit || !builder || !builder->gameUnit) return;
@@ -80,10 +88,21 @@ void Building::issueOrders()
         countTiles(*this, +1);
         tilesReserved = true;
     }
-    if (builder->gameUnit->isConstructing()) return;
+    if (builder->gameUnit->isConstructing())
+    {
+        headwayFrame = -1;
+        return;
+    }
 
     const Position c = centre();
     const int gap = Geo::edgeToEdgeDistance(builder->type, builder->position.x, builder->position.y, type, c.x, c.y);
+    if (gap <= buildReach)
+        headwayFrame = -1;
+    else if (headwayFrame == -1 || builder->position.getApproxDistance(headwayPosition) > headwayDistance)
+    {
+        headwayPosition = builder->position;
+        headwayFrame = currentFrame;
+    }
     if (gap <= buildReach && desiredStartFrame - currentFrame <= BroodwarPtr->getRemainingLatencyFrames())
     {
         if (tile.isValid() && !builder->commandThisFrame && builder->build(type, tile))

@@ -42,6 +42,8 @@ namespace
     }
     bool isForgeFastExpand(const PlayItem &play) { return dynamic_cast<const ForgeFastExpand *>(&play); }
     bool isAttackEnemyBase(const PlayItem &play) { return dynamic_cast<const AttackEnemyBase *>(&play); }
+    // The main army is out: attacking a base, or hunting buildings while no enemy base is known.
+    bool isArmyOut(const PlayItem &play) { return isAttackEnemyBase(play) || typeid(play) == typeid(MopUp); }
 
     Player self() { return BroodwarPtr->self(); }
     Player enemy() { return BroodwarPtr->enemy(); }
@@ -98,7 +100,7 @@ void PvT::naturalExpansion(Plays &plays, PrioritizedProductionGoals &goals) cons
     case Defensive: cancelNaturalExpansion(plays); return;
     case OurFastExpansion: takeNaturalExpansion(plays, goals); return;
     default:
-        if (holdsPlay(plays, isAttackEnemyBase)) takeNaturalExpansion(plays, goals);
+        if (holdsPlay(plays, isArmyOut)) takeNaturalExpansion(plays, goals);
         else cancelNaturalExpansion(plays);
     }
 }

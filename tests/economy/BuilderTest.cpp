@@ -294,3 +294,56 @@ TEST_F(BuilderGame, APendingPylonGivesPlacementItsPowerTiming)
     for (const BuildLocation &l : BuildingPlacement::buildLocations[std::size_t(Neighbourhood::MainBase)][2])
         EXPECT_NE(l.location.tile, site) << "the queued site is no longer offered";
 }
+
+TEST_F(BuilderGame, ABuilderBoxedInByBuildingsHandsItsBuildingToAnotherWorker)
+{
+    constexpr TilePosition farTile{60, 40};
+    const auto first = request(UnitTypes::Protoss_Pylon, farTile);
+    ASSERT_NE(first, nullptr);
+    // Eight Pylons ring the builder's two-by-two hole: it has no way out.
+    constexpr TilePosition hole{40, 40};
+    g.hostOf(first).position = Position(hole.x * 32 + 32, hole.y * 32 + 32);
+    for (const TilePosition at : {TilePosition{38, 38}, TilePosition{40, 38}, TilePosition{42, 38}, TilePosition{38, 40},
+                                  TilePosition{42, 40}, TilePosition{38, 42}, TilePosition{40, 42}, TilePosition{42, 42}})
+        g.game.createUnit(0, UnitTypes::Protoss_Pylon, Position(at.x * 32 + 32, at.y * 32 + 32));
+
+    const auto pylon = pendingAt(farTile);
+    ASSERT_NE(pylon, nullptr);
+    ASSERT_GT(g.runUntil([&] { return pylon->builder != first; }, 400), 0) << "the boxed-in builder keeps the building";
+    ASSERT_NE(pylon->builder, nullptr);
+    EXPECT_EQ(Workers::jobOf(pylon->builder), WorkerJob::Reserved);
+    EXPECT_FALSE(Builder::builderQueues.count(first)) << "its only building gone, the boxed-in worker leaves the queues";
+    EXPECT_NE(Workers::jobOf(first), WorkerJob::Reserved);
+    EXPECT_GT(g.runUntil([&] { return pylon->unit != nullptr; }, 1500), 0) << "the new builder never placed it";
+}
+
+TEST_F(BuilderGame, ABuilderWaitingAtItsSiteIsNotTakenForStuck)
+{
+    // Queued to start much later, the builder walks there and waits beside the site.
+    const auto worker = request(UnitTypes::Protoss_Pylon, pylonTile, currentFrame + 900);
+    const auto pylon = pendingAt(pylonTile);
+    ASSERT_NE(pylon, nullptr);
+    g.run(700);
+    EXPECT_EQ(pylon->builder, worker);
+    EXPECT_FALSE(pylon->isBuilderStuck());
+    EXPECT_GT(g.runUntil([&] { return pylon->unit != nullptr; }, 600), 0);
+}
+
+TEST_F(BuilderGame, ASiteNoWorkerCanReachTakesOneReplacementOnly)
+{
+    // Eight Pylons ring the site itself: every builder is stuck at the ring.
+    constexpr TilePosition site{50, 30};
+    for (const TilePosition at : {TilePosition{48, 28}, TilePosition{50, 28}, TilePosition{52, 28}, TilePosition{48, 30},
+                                  TilePosition{52, 30}, TilePosition{48, 32}, TilePosition{50, 32}, TilePosition{52, 32}})
+        g.game.createUnit(0, UnitTypes::Protoss_Pylon, Position(at.x * 32 + 32, at.y * 32 + 32));
+    g.run(1);
+    const auto first = request(UnitTypes::Protoss_Pylon, site);
+    ASSERT_NE(first, nullptr);
+    const auto pylon = pendingAt(site);
+    ASSERT_NE(pylon, nullptr);
+    ASSERT_GT(g.runUntil([&] { return pylon->builder != first; }, 600), 0);
+    const auto second = pylon->builder;
+    ASSERT_NE(second, nullptr);
+    g.run(600);
+    EXPECT_EQ(pylon->builder, second) << "a new Probe is pulled off the minerals every few seconds";
+}

@@ -91,3 +91,57 @@ TEST(MainDefenseGame, ProbesPulledAgainstZerglingsInTheMainGoBackToMining)
     General::removeSquad(squad);
     EXPECT_TRUE(General::defendBaseSquads.empty());
 }
+
+TEST(MainDefenseGame, ProbesFightWorkersHittingTheNexusFromBeyondTheMineralLine)
+{
+    // No engine: only the squad under test pulls Probes.
+    NoStrategyEngine noEngine;
+    EconomyGame g(economyMap(), "passive", Races::Terran, 3);
+    g.run(2);
+    const auto squad = std::make_shared<EarlyGameDefendMainBaseSquad>();
+    General::addSquad(squad);
+
+    // Four SCVs hit the Nexus from the side away from its minerals: none of them is in reach of a
+    // Probe, and none attacks one.
+    host::HostUnit *nexus = nullptr;
+    for (const host::HostUnit &u : g.game.units())
+        if (u.alive && u.owner == 0 && u.type == UnitTypes::Protoss_Nexus) nexus = &g.game.unit(u.id);
+    ASSERT_NE(nexus, nullptr);
+    std::vector<int> scvs;
+    for (int i = 0; i < 4; ++i)
+    {
+        host::HostUnit &scv = g.game.createUnit(1, UnitTypes::Terran_SCV, nexus->position + Position(70, -40 + 26 * i));
+        scvs.push_back(scv.id);
+    }
+    const auto alive = [&] {
+        int n = 0;
+        for (const int id : scvs)
+            if (g.game.unit(id).alive) ++n;
+        return n;
+    };
+    const auto hitTheNexus = [&] {
+        for (const int id : scvs)
+        {
+            host::HostUnit &scv = g.game.unit(id);
+            if (scv.alive && scv.order != Orders::AttackUnit) g.game.unitView(1, scv)->attack(g.game.unitView(1, *nexus));
+        }
+    };
+    // Probes come out at the first blows, not once an SCV strays near them.
+    const int pulled = g.runUntil(
+        [&] {
+            hitTheNexus();
+            return !squad->workerDefense->workers.empty();
+        },
+        120);
+    EXPECT_GT(pulled, 0) << "no Probe pulled while the SCVs hit the Nexus";
+    const int frames = g.runUntil(
+        [&] {
+            hitTheNexus();
+            return alive() == 0;
+        },
+        3000);
+    EXPECT_GT(frames, 0) << alive() << " SCVs still hit the Nexus";
+    EXPECT_TRUE(nexus->alive);
+    EXPECT_GT(nexus->shields, 375) << "the Nexus lost half its shields first";
+    General::removeSquad(squad);
+}

@@ -328,3 +328,21 @@ TEST_F(PvTEngine, AnOwnedNaturalIsLeftAloneAndEndsTheFastExpansion)
     EXPECT_TRUE(goals.empty());
     EXPECT_EQ(plays.size(), before);
 }
+
+TEST_F(PvTEngine, TheNaturalIsTakenOnceTheMainArmyIsOut)
+{
+    Base *natural = baseAt(topRight);
+    Map::getPlayerBases(BroodwarPtr->self()).natural = natural;
+    engine.ourStrategy = PvT::MidGame;
+    const auto asksForNatural = [&](std::shared_ptr<PlayItem> mainArmy) {
+        plays = {std::move(mainArmy)};
+        PrioritizedProductionGoals goals;
+        engine.naturalExpansion(plays, goals);
+        const auto lines = goalMapText(goals);
+        return std::any_of(lines.begin(), lines.end(), [](const std::string &line) { return line.find("SE-natural") != std::string::npos; });
+    };
+    EXPECT_FALSE(asksForNatural(std::make_shared<DefendMyMain>())) << "a defending army keeps us on one base";
+    EXPECT_TRUE(asksForNatural(std::make_shared<AttackEnemyBase>(natural)));
+    // No enemy base known, the army hunts buildings: it is out all the same.
+    EXPECT_TRUE(asksForNatural(std::make_shared<MopUp>()));
+}
