@@ -121,7 +121,8 @@ namespace
     // The slowest frame of many games: a building goes up at the main's choke, and the next frame
     // reads every base's grid, so every grid is repaired in that one frame. Most of them reset the
     // whole main behind the building; the far bases' grids reset most of the map. The building
-    // comes down again outside the timing. Target: under 3 ms.
+    // comes down again outside the timing. Target: well under the frame budget of 10 ms, which the
+    // rest of that frame shares.
     void repairEveryGridAfterABuildingAtTheMainChoke(benchmark::State &state)
     {
         const auto hosted = realMapGame(state, "FightingSpirit");
