@@ -289,10 +289,13 @@ TEST(NavGrid, RepairsKeepTheirTieBreaking)
         }
         else
         {
-            // Every third building beside one of the targets, where it resets most of the grid.
-            const BWAPI::TilePosition at = round % 3 ? BWAPI::TilePosition(x(random), y(random))
+            // Every third building beside one of the targets, where it resets most of the grid. The
+            // draws are made one by one: the order of a call's arguments differs between compilers.
+            const int randomX = x(random), randomY = y(random);
+            const BWAPI::TilePosition at = round % 3 ? BWAPI::TilePosition(randomX, randomY)
                                                      : BWAPI::TilePosition(round % 2 ? 10 : 30 + round % 5, round % 2 ? 23 + round % 4 : 35);
-            const BWAPI::TilePosition extent(size(random), size(random) - 1);
+            const int width = size(random), height = size(random) - 1;
+            const BWAPI::TilePosition extent(width, height);
             if (Walkability::setWalkable(false, at.x, at.y, extent.x, extent.y))
             {
                 standing.emplace_back(at, extent);
@@ -308,5 +311,5 @@ TEST(NavGrid, RepairsKeepTheirTieBreaking)
                      std::uint64_t(n.next ? n.next - g.nodes.data() + 1 : 0) << 24);
         }
     }
-    EXPECT_EQ(fingerprint, 17417301152666516814ull);
+    EXPECT_EQ(fingerprint, 1148478455721681512ull);
 }
