@@ -118,6 +118,38 @@ namespace
         BWAPI::BroodwarPtr = nullptr;
     }
 
+    // The slowest frame of many games: a building goes up at the main's choke, and the next frame
+    // reads every base's grid, so every grid is repaired in that one frame. Most of them reset the
+    // whole main behind the building; the far bases' grids reset most of the map. The building
+    // comes down again outside the timing. Target: well under the frame budget of 10 ms, which the
+    // rest of that frame shares.
+    void repairEveryGridAfterABuildingAtTheMainChoke(benchmark::State &state)
+    {
+        const auto hosted = realMapGame(state, "FightingSpirit");
+        if (!hosted) return;
+        host::HostGame &game = *hosted;
+        game.createBuilding(0, BWAPI::UnitTypes::Protoss_Nexus, game.map().startLocations.at(0));
+        startWorldModel(game);
+        const Choke *choke = Map::getPlayerBases(game.view(0)->self()).mainChoke;
+        const BWAPI::TilePosition site = BWAPI::TilePosition(choke->centre) - BWAPI::TilePosition(1, 1);
+        const auto readEveryGrid = [] {
+            for (auto &[key, pair] : PathFinding::navGrids) pair.first.update();
+        };
+        readEveryGrid();
+        for (auto _ : state)
+        {
+            PathFinding::onTilesBlocked(BWAPI::UnitTypes::Protoss_Gateway, site.x, site.y);
+            readEveryGrid();
+            state.PauseTiming();
+            PathFinding::onTilesFreed(BWAPI::UnitTypes::Protoss_Gateway, site.x, site.y);
+            readEveryGrid();
+            state.ResumeTiming();
+        }
+        state.counters["grids"] = double(PathFinding::navGrids.size());
+        Units::initialize();
+        BWAPI::BroodwarPtr = nullptr;
+    }
+
     // Start-up: both grids of every base and analysed choke.
     void initializeNavGrids(benchmark::State &state)
     {
@@ -138,4 +170,5 @@ namespace
 
 BENCHMARK(initializeNavGrids)->Unit(benchmark::kMillisecond);
 BENCHMARK(repairAfterAWallBuildingInTheNaturalChoke)->Unit(benchmark::kMillisecond);
+BENCHMARK(repairEveryGridAfterABuildingAtTheMainChoke)->Unit(benchmark::kMillisecond);
 BENCHMARK(moveOrdersFor100Units)->Unit(benchmark::kMillisecond)->Iterations(600);

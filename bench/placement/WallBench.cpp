@@ -38,5 +38,6 @@ namespace
 
 BENCHMARK_CAPTURE(findWall, FightingSpirit, "FightingSpirit")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(findWall, CircuitBreaker, "CircuitBreaker")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(findWall, ElectricCircuit, "ElectricCircuit")->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

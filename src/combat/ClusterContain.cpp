@@ -131,7 +131,7 @@ namespace
         return first != second ? held : nullptr;
     }
 
-    Position tileCentre(const NavGrid::GridNode &node) { return Position(node.ix * 32 + 16, node.iy * 32 + 16); }
+    Position tileCentre(const NavGrid::GridNode &node) { return Position(node.x * 32 + 16, node.y * 32 + 16); }
 }
 
 void UnitCluster::containStaticDefense(EnemySet &enemies, int targetX, int targetY)
@@ -341,7 +341,7 @@ void UnitCluster::containChoke(const Choke &choke, const UnitsAndTargets &unitsA
             const TilePosition tile = tileOf(unit);
             const NavGrid::GridNode *node = grid && point == centre ? grid->nodeAt(tile.x, tile.y) : nullptr;
             if (node && node->next)
-                goal = scaledOrZero(std::min(spot.n, 96), (node->next->ix - tile.x) * 32, (node->next->iy - tile.y) * 32);
+                goal = scaledOrZero(std::min(spot.n, 96), (node->next->x - tile.x) * 32, (node->next->y - tile.y) * 32);
             else
                 goal = scaledOrZero(std::min(spot.n, 96), spot.x - here.x, spot.y - here.y);
         }

@@ -4,7 +4,6 @@
 #include "map/Walkability.h"
 
 #include <algorithm>
-#include <deque>
 
 namespace
 {
@@ -19,6 +18,14 @@ namespace
     // Costs stay below the unreached marker however long the route.
     constexpr int maxCost = NavGrid::unreached - 1;
 
+    // Working storage of invalidate(), kept between calls: every grid's repair uses it in turn. The
+    // marks are all clear between repairs.
+    struct InvalidationScratch
+    {
+        std::vector<NavGrid::GridNode *> reached;
+        std::vector<std::uint8_t> marks;
+    } invalidationScratch;
+
     bool gridSet(const std::vector<bool> &grid, int index) { return std::size_t(index) < grid.size() && grid[std::size_t(index)]; }
 
     // The direction code of the step from one node to a neighbouring one.
@@ -26,7 +33,7 @@ namespace
     {
         // Indexed by (x step + 1) x 3 + (y step + 1).
         constexpr int byStep[9] = {5, 0, 1, 4, -1, 6, 7, 2, 3};
-        return byStep[(to.ix - from.ix + 1) * 3 + (to.iy - from.iy + 1)];
+        return byStep[(to.x - from.x + 1) * 3 + (to.y - from.y + 1)];
     }
 }
 
@@ -36,7 +43,7 @@ NavGrid::NavGrid(int x, int y, int w, int h)
     // Each node is written once, whole, rather than defaulted and then given its tile.
     nodes.reserve(std::size_t(width) * std::size_t(height));
     for (int ty = 0; ty < height; ++ty)
-        for (int tx = 0; tx < width; ++tx) nodes.push_back(GridNode{std::uint16_t(tx), std::uint16_t(ty), unreached, nullptr, 0, tx, ty});
+        for (int tx = 0; tx < width; ++tx) nodes.push_back(GridNode{std::uint16_t(tx), std::uint16_t(ty), unreached, 0, nullptr});
 
     singleTile = !(w >= 0 && w < width && h >= 0 && h < height);
     std::vector<BWAPI::TilePosition> seeds;
@@ -141,7 +148,7 @@ void NavGrid::searchFromSeeds(const std::vector<BWAPI::TilePosition> &seeds)
         n.cost = cost[i];
         if (stepIn[i] < 0) continue;
         const int d = stepIn[i];
-        GridNode &next = nodes[std::size_t(n.ix - dx[d] + (n.iy - dy[d]) * width)];
+        GridNode &next = nodes[std::size_t(n.x - dx[d] + (n.y - dy[d]) * width)];
         n.next = &next;
         next.childFlags |= std::uint8_t(1u << d);
     }
@@ -183,7 +190,7 @@ bool NavGrid::isSeed(int x, int y) const
 
 inline bool NavGrid::passable(const GridNode &node) const
 {
-    const int index = node.ix + node.iy * width;
+    const int index = node.x + node.y * width;
     return gridSet(Walkability::walkable, index) && !gridSet(Map::myMiningAreaTiles, index);
 }
 
@@ -243,18 +250,20 @@ NavGrid::Entry NavGrid::pop()
 
 inline void NavGrid::relax(GridNode *p, int d)
 {
-    const int nx = p->ix + dx[d], ny = p->iy + dy[d];
+    const int nx = p->x + dx[d], ny = p->y + dy[d];
     if (nx < 0 || ny < 0 || nx >= width || ny >= height) return;
     GridNode *n = &nodes[std::size_t(nx + ny * width)];
     const bool diagonal = d & 1;
     const int c = std::min(int(p->cost) + (diagonal ? diagonalCost : straightCost), maxCost);
     if (c >= n->cost) return;
-    if (diagonal && Walkability::isWalkable(nx, ny))
+    // Both corner tiles are on the map, as the neighbour is: the walkable grid is read directly.
+    if (diagonal && gridSet(Walkability::walkable, nx + ny * width))
     {
-        auto cornerOk = [](int x, int y) {
-            return Walkability::isWalkable(x, y) || (Map::mapSpecificOverride && Map::mapSpecificOverride->canCutCorner(x, y));
+        auto cornerOk = [this](int x, int y) {
+            return gridSet(Walkability::walkable, x + y * width) ||
+                   (Map::mapSpecificOverride && Map::mapSpecificOverride->canCutCorner(x, y));
         };
-        if (!cornerOk(nx, p->iy) || !cornerOk(p->ix, ny)) return;
+        if (!cornerOk(nx, p->y) || !cornerOk(p->x, ny)) return;
     }
     n->cost = std::uint16_t(c);
     if (n->next != p)
@@ -304,44 +313,61 @@ void NavGrid::addPending(const std::set<BWAPI::TilePosition> &tiles)
 
 void NavGrid::invalidate()
 {
-    std::deque<GridNode *> open;
-    for (const auto &t : pending) open.push_back(nodeAt(t.x, t.y));
-
-    std::vector<GridNode *> resetNodes;
-    while (!open.empty())
+    // Breadth-first down the links from the pending tiles: every node reached is reset. The
+    // nodes after the pending ones in `reached` are the reset nodes, in the order they were reset.
+    std::vector<GridNode *> &reached = invalidationScratch.reached;
+    reached.clear();
+    for (const auto &t : pending) reached.push_back(nodeAt(t.x, t.y));
+    const std::size_t firstReset = reached.size();
+    int minX = width, minY = height, maxX = -1, maxY = -1;
+    for (std::size_t next = 0; next < reached.size(); ++next)
     {
-        GridNode *node = open.front();
-        open.pop_front();
+        GridNode *node = reached[next];
         for (int d : childOrder)
         {
             if (!(node->childFlags & (1u << d))) continue;
-            GridNode *child = nodeAt(node->ix + dx[d], node->iy + dy[d]);
+            GridNode *child = nodeAt(node->x + dx[d], node->y + dy[d]);
             if (!child || child->next != node) continue;
             child->cost = unreached;
             child->next = nullptr;
-            resetNodes.push_back(child);
-            open.push_back(child);
+            reached.push_back(child);
+            minX = std::min(minX, int(child->x));
+            maxX = std::max(maxX, int(child->x));
+            minY = std::min(minY, int(child->y));
+            maxY = std::max(maxY, int(child->y));
         }
         node->childFlags = 0;
     }
+    pending.clear();
+    if (reached.size() == firstReset) return;
 
     // The neighbours of the reset nodes, each once and in tile order (x, then y), which is the
-    // order the repair has always taken them in. Marks instead of a tree of tiles: a Nexus beside a
-    // grid's target resets most of the grid, and a tree of that size took longer than the repair.
-    std::vector<GridNode *> border;
-    std::vector<bool> inBorder(nodes.size());
-    for (const GridNode *n : resetNodes)
-        for (int d = 0; d < 8; ++d)
-            if (GridNode *m = nodeAt(n->ix + dx[d], n->iy + dy[d]); m && !inBorder[indexOf(m)])
-            {
-                inBorder[indexOf(m)] = true;
-                border.push_back(m);
-            }
-    std::sort(border.begin(), border.end(),
-              [](const GridNode *a, const GridNode *b) { return a->ix < b->ix || (a->ix == b->ix && a->iy < b->iy); });
-    for (GridNode *n : border)
-        if (n->next || (n->cost == 0 && isSeed(n->ix, n->iy))) pushEntries(n);
-    pending.clear();
+    // order the repair has always taken them in: marked, then collected by a scan of the marks'
+    // bounding box column by column, which leaves the marks clear again. A Nexus beside a grid's
+    // target resets most of the grid, and sorting that many nodes took longer than the repair.
+    std::vector<std::uint8_t> &marks = invalidationScratch.marks;
+    if (marks.size() < nodes.size()) marks.resize(nodes.size());
+    for (std::size_t i = firstReset; i < reached.size(); ++i)
+    {
+        const GridNode *n = reached[i];
+        const int x0 = std::max(n->x - 1, 0), x1 = std::min(n->x + 1, width - 1);
+        const int y0 = std::max(n->y - 1, 0), y1 = std::min(n->y + 1, height - 1);
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) marks[std::size_t(x + y * width)] = 1;
+    }
+    minX = std::max(minX - 1, 0);
+    maxX = std::min(maxX + 1, width - 1);
+    minY = std::max(minY - 1, 0);
+    maxY = std::min(maxY + 1, height - 1);
+    for (int x = minX; x <= maxX; ++x)
+        for (int y = minY; y <= maxY; ++y)
+        {
+            const std::size_t index = std::size_t(x + y * width);
+            if (!marks[index]) continue;
+            marks[index] = 0;
+            GridNode *n = &nodes[index];
+            if (n->next || (n->cost == 0 && isSeed(x, y))) pushEntries(n);
+        }
 }
 
 void NavGrid::onTilesFreed(int x, int y, int w, int h)

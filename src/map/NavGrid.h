@@ -14,15 +14,15 @@
 class NavGrid
 {
 public:
+    // 16 bytes: a repair walks large parts of a grid, and of many grids in one frame, so the
+    // nodes are kept small to cross as few cache lines as they can.
     struct GridNode
     {
-        std::uint16_t x = 0;
+        std::uint16_t x = 0; // the tile
         std::uint16_t y = 0;
         std::uint16_t cost = 0xFFFF; // 0xFFFF: unreached
-        GridNode *next = nullptr;    // one step closer to the target; null at the target and when unreached
         std::uint8_t childFlags = 0; // bit d: the neighbour in direction d has this node as its next
-        int ix = 0;
-        int iy = 0;
+        GridNode *next = nullptr;    // one step closer to the target; null at the target and when unreached
     };
 
     static constexpr std::uint16_t unreached = 0xFFFF;

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <queue>
 #include <set>
 
@@ -20,8 +21,13 @@ namespace PathFinding
 
     namespace
     {
-        // Parent of every tile reached by the current tile search; (1000, 1000) not yet reached.
+        // Parent of every tile reached by the current tile search: valid where the tile's mark is the
+        // current search's. Marks instead of clearing every parent at each search: the wall search
+        // runs hundreds of short searches in one frame, and clearing the whole map each time was a
+        // large share of them.
         std::vector<BWAPI::TilePosition> tileParents;
+        std::vector<std::uint32_t> tileSearchMarks;
+        std::uint32_t tileSearchMark = 0;
         int mapWidth = 0;
         int mapHeight = 0;
         long tileSearchCounter = 0;
@@ -59,6 +65,8 @@ namespace PathFinding
         mapWidth = Map::width;
         mapHeight = Map::height;
         tileParents.assign(std::size_t(std::max(0, mapWidth * mapHeight)), noParent);
+        tileSearchMarks.assign(tileParents.size(), 0);
+        tileSearchMark = 0;
     }
 
     void initialize()
@@ -280,7 +288,7 @@ namespace PathFinding
         {
             const NavGrid::GridNode *node = grid->nodeAt(x / 32, y / 32);
             for (int step = 0; node && step < tiles; ++step) node = node->next;
-            if (node) return BWAPI::Position(x % 32 + node->ix * 32, y % 32 + node->iy * 32);
+            if (node) return BWAPI::Position(x % 32 + node->x * 32, y % 32 + node->y * 32);
         }
 
         int length = -1;
@@ -338,11 +346,21 @@ namespace PathFinding
             mapWidth = Map::width;
             mapHeight = Map::height;
             tileParents.assign(std::size_t(std::max(0, mapWidth * mapHeight)), noParent);
+            tileSearchMarks.assign(tileParents.size(), 0);
         }
-        std::fill(tileParents.begin(), tileParents.end(), noParent);
+        if (++tileSearchMark == 0)
+        {
+            std::fill(tileSearchMarks.begin(), tileSearchMarks.end(), 0);
+            tileSearchMark = 1;
+        }
         auto onGrid = [](int x, int y) { return x >= 0 && y >= 0 && x < mapWidth && y < mapHeight; };
         if (!onGrid(start.x, start.y)) return {};
         auto parentOf = [](int x, int y) -> BWAPI::TilePosition & { return tileParents[std::size_t(x + y * mapWidth)]; };
+        auto reachedBefore = [](int x, int y) { return tileSearchMarks[std::size_t(x + y * mapWidth)] == tileSearchMark; };
+        auto setParent = [](int x, int y, BWAPI::TilePosition parent) {
+            tileSearchMarks[std::size_t(x + y * mapWidth)] = tileSearchMark;
+            tileParents[std::size_t(x + y * mapWidth)] = parent;
+        };
         auto h = [&goal](int x, int y) {
             const int ax = std::abs(x - goal.x), ay = std::abs(y - goal.y);
             return 10 * std::max(ax, ay) + 4 * std::min(ax, ay);
@@ -355,7 +373,7 @@ namespace PathFinding
         std::priority_queue<TileSearchEntry, std::vector<TileSearchEntry>, decltype(later)> open(later);
         open.push({start.x, start.y, 0, h(start.x, start.y), tileSearchCounter++});
         // The start counts as reached so that no neighbour can take it as its child and loop the result.
-        parentOf(start.x, start.y) = start;
+        setParent(start.x, start.y, start);
 
         constexpr int ox[8] = {1, 0, -1, 0, 1, -1, -1, 1};
         constexpr int oy[8] = {0, 1, 0, -1, 1, 1, -1, -1};
@@ -373,11 +391,11 @@ namespace PathFinding
             for (int d = 0; d < 8; ++d)
             {
                 const int nx = e.x + ox[d], ny = e.y + oy[d];
-                if (!onGrid(nx, ny) || parentOf(nx, ny) != noParent) continue;
+                if (!onGrid(nx, ny) || reachedBefore(nx, ny)) continue;
                 if (passable && !passable(nx, ny)) continue;
                 if (d >= 4 && passable && (!passable(nx, e.y) || !passable(e.x, ny))) continue;
                 if (h(nx, ny) > bound) continue;
-                parentOf(nx, ny) = BWAPI::TilePosition(e.x, e.y);
+                setParent(nx, ny, BWAPI::TilePosition(e.x, e.y));
                 const int g = e.g + (d >= 4 ? 14 : 10);
                 open.push({nx, ny, g, g + h(nx, ny), tileSearchCounter++});
             }

@@ -151,7 +151,7 @@ void MyUnitImpl::updateWaypoint()
             if (navNode->next)
             {
                 const NavGrid::GridNode *ahead = stepsAhead(navNode, gridStepsAhead);
-                waypoint = tileCentre(ahead->ix, ahead->iy);
+                waypoint = tileCentre(ahead->x, ahead->y);
                 move(waypoint);
                 return;
             }
@@ -241,7 +241,7 @@ void MyUnitImpl::continueMove()
     {
         navGrid->update();
         const TilePosition tile = getTilePosition();
-        if (!navNode || navNode->ix != tile.x || navNode->iy != tile.y)
+        if (!navNode || navNode->x != tile.x || navNode->y != tile.y)
         {
             navNode = navGrid->nodeAt(tile.x, tile.y);
             if (!navNode) navGrid = nullptr;
@@ -251,7 +251,7 @@ void MyUnitImpl::continueMove()
         if (navNode->next)
         {
             const NavGrid::GridNode *ahead = stepsAhead(navNode, gridStepsAhead);
-            if (tileCentre(ahead->ix, ahead->iy) != waypoint) updateWaypoint();
+            if (tileCentre(ahead->x, ahead->y) != waypoint) updateWaypoint();
             return;
         }
     }

@@ -152,8 +152,8 @@ namespace
             const NavGrid::GridNode &n = grid.nodes[i];
             const int next = n.next ? int(n.next - grid.nodes.data()) : -1;
             const PlainNode &p = plain.nodes[i];
-            if (n.cost != p.cost || next != p.next || n.childFlags != p.flags || n.ix != int(i) % plain.width ||
-                n.iy != int(i) / plain.width || n.x != n.ix || n.y != n.iy)
+            if (n.cost != p.cost || next != p.next || n.childFlags != p.flags || n.x != int(i) % plain.width ||
+                n.y != int(i) / plain.width)
                 return ::testing::AssertionFailure() << "tile (" << int(i) % plain.width << ", " << int(i) / plain.width << "): cost "
                                                      << n.cost << " vs " << p.cost << ", next " << next << " vs " << p.next
                                                      << ", flags " << int(n.childFlags) << " vs " << p.flags;

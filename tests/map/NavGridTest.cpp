@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <random>
+#include <vector>
 
 namespace
 {
@@ -219,7 +221,7 @@ TEST(NavGrid, LongRoutesDoNotWrapTheCost)
         largest = std::max<int>(largest, n.cost);
         if (n.next)
         {
-            ASSERT_GE(n.cost, n.next->cost) << n.ix << "," << n.iy;
+            ASSERT_GE(n.cost, n.next->cost) << n.x << "," << n.y;
         }
     }
     EXPECT_EQ(largest, NavGrid::unreached - 1);
@@ -255,4 +257,59 @@ TEST(NavGrid, GoalTilesStayGoalsAcrossRepairs)
         EXPECT_EQ(costAt(grid, 6, 5), 32);
         EXPECT_EQ(costAt(grid, 8, 5), 96);
     }
+}
+
+// Ties between equal costs decide the links, and units follow the links: a repair must keep taking
+// its ties exactly as it always has. Buildings go up and come down beside both targets and far from
+// them, a few at a time, and every cost, link and child flag of both grids is folded into one
+// fingerprint, which is the one the repair has always given.
+TEST(NavGrid, RepairsKeepTheirTieBreaking)
+{
+    host::MapBuilder b(64, 48);
+    b.room(0, 0, 64, 48).block(14, 6, 3, 30).block(26, 18, 20, 2).block(40, 26, 2, 20).startLocation({56, 40});
+    MapTest::GameFixture fixture(b.build(), 1);
+    fixture.initializeMap();
+
+    std::vector<NavGrid> grids;
+    grids.emplace_back(6, 24, 4, 3);
+    grids.emplace_back(34, 38, 1000, 1000);
+    std::vector<std::pair<BWAPI::TilePosition, BWAPI::TilePosition>> standing; // tile, size
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> x(0, 61), y(0, 45), size(2, 4), coin(0, 3);
+    std::uint64_t fingerprint = 1469598103934665603ull;
+    const auto fold = [&fingerprint](std::uint64_t value) { fingerprint = (fingerprint ^ value) * 1099511628211ull; };
+    for (int round = 0; round < 90; ++round)
+    {
+        if (!standing.empty() && coin(random) == 0)
+        {
+            const auto [at, extent] = standing.front();
+            standing.erase(standing.begin());
+            if (Walkability::setWalkable(true, at.x, at.y, extent.x, extent.y))
+                for (NavGrid &g : grids) g.onTilesFreed(at.x, at.y, extent.x, extent.y);
+        }
+        else
+        {
+            // Every third building beside one of the targets, where it resets most of the grid. The
+            // draws are made one by one: the order of a call's arguments differs between compilers.
+            const int randomX = x(random), randomY = y(random);
+            const BWAPI::TilePosition at = round % 3 ? BWAPI::TilePosition(randomX, randomY)
+                                                     : BWAPI::TilePosition(round % 2 ? 10 : 30 + round % 5, round % 2 ? 23 + round % 4 : 35);
+            const int width = size(random), height = size(random) - 1;
+            const BWAPI::TilePosition extent(width, height);
+            if (Walkability::setWalkable(false, at.x, at.y, extent.x, extent.y))
+            {
+                standing.emplace_back(at, extent);
+                for (NavGrid &g : grids) g.onTilesBlocked(at.x, at.y, extent.x, extent.y);
+            }
+        }
+        if (round % 2) continue;
+        for (NavGrid &g : grids)
+        {
+            g.update();
+            for (const NavGrid::GridNode &n : g.nodes)
+                fold(std::uint64_t(n.cost) | std::uint64_t(n.childFlags) << 16 |
+                     std::uint64_t(n.next ? n.next - g.nodes.data() + 1 : 0) << 24);
+        }
+    }
+    EXPECT_EQ(fingerprint, 1148478455721681512ull);
 }

@@ -128,7 +128,7 @@ TEST(PathFinding, PathSatisfiesFollowsTheTargetsGrid)
     Fixture f(openMap());
     EXPECT_TRUE(PathFinding::pathSatisfies([](const NavGrid::GridNode &) { return false; }, 3, 3, 20, 10));
     PathFinding::addNavGrids(20, 10, 1000, 1000);
-    auto notColumn25 = [](const NavGrid::GridNode &n) { return n.ix != 25; };
+    auto notColumn25 = [](const NavGrid::GridNode &n) { return n.x != 25; };
     EXPECT_FALSE(PathFinding::pathSatisfies(notColumn25, 30, 10, 20, 10));
     EXPECT_TRUE(PathFinding::pathSatisfies(notColumn25, 24, 10, 20, 10));
     // Within cost 90 of the target nothing is checked.
@@ -163,6 +163,8 @@ TEST(PathFinding, TileSearch)
     const auto early = PathFinding::findTilePath([](const PathFinding::TileSearchEntry &e) { return e.x == 7; }, 0, T(5, 5),
                                                  T(9, 5), {});
     EXPECT_EQ(early, (std::vector<T>{{6, 5}, {7, 5}}));
+    // Nothing of the searches before steers a search: the one round the wall comes out as it did.
+    EXPECT_EQ(PathFinding::findTilePath({}, 20, T(8, 7), T(12, 7), open), around);
 }
 
 // Ground distances on the real maps against the sample paths shipped with three of them. Our
