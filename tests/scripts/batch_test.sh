@@ -23,7 +23,10 @@ status=$?
 cat "$work/good.out"
 [[ $status -eq 0 ]] || { echo "FAIL: the batch exited $status"; failures=$((failures + 1)); }
 summary=$work/good/summary.md
-cmp -s "$summary" <(sed -n '/^## Tournament batch/,$p' "$work/good.out") || { echo "FAIL: summary.md is not the printed report"; failures=$((failures + 1)); }
+# The terminal gets the report without the files that passed the records check; summary.md has all.
+cmp -s <(grep -v '^- ok: ' "$summary") <(sed -n '/^## Tournament batch/,$p' "$work/good.out") || { echo "FAIL: summary.md is not the printed report"; failures=$((failures + 1)); }
+if grep -q '^- ok: ' "$work/good.out"; then echo "FAIL: the terminal lists the files that passed"; failures=$((failures + 1)); fi
+expect "$work/good.out" " files intact"
 expect "$summary" "| zerg-rush | 2 | 0/0/2 | 0 | 0.0 |"
 expect "$summary" "| terran-rush | 2 | 0/0/2 | 0 | 0.0 |"
 expect "$summary" "| module Kestrimbard.so | 1 | 0/0/1 | 0 | 0.0 |"

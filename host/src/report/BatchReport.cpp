@@ -52,14 +52,24 @@ namespace host::batch
         if (anyCrash) report << "\n";
         report << "### Records check\n\n";
         if (checks.empty()) report << "- no history or observation file: no game finished\n";
-        for (const RecordCheck &c : checks) report << "- " << (c.ok ? "ok" : "FAIL") << ": " << c.text << "\n";
-        report << "\n### Goals\n\n";
+        const std::size_t passed = std::count_if(checks.begin(), checks.end(), [](const RecordCheck &c) { return c.ok; });
+        if (!checks.empty()) report << "- " << passed << " of " << checks.size() << " files intact\n";
+        // The terminal gets the failures only; summary.md lists every file checked.
+        std::ostringstream everyCheck, failedChecks;
+        for (const RecordCheck &c : checks)
+        {
+            const std::string line = std::string("- ") + (c.ok ? "ok" : "FAIL") + ": " + c.text + "\n";
+            everyCheck << line;
+            if (!c.ok) failedChecks << line;
+        }
+        std::ostringstream goalLines;
+        goalLines << "\n### Goals\n\n";
         for (const Goal &goal : goals(games, intact))
-            report << "- " << (goal.pass ? "PASS" : "FAIL") << " " << goal.name << ": " << goal.measured << "\n";
+            goalLines << "- " << (goal.pass ? "PASS" : "FAIL") << " " << goal.name << ": " << goal.measured << "\n";
 
-        out << report.str();
+        out << report.str() << failedChecks.str() << goalLines.str();
         std::ofstream file(outdir / "summary.md", std::ios::binary);
-        file << report.str();
+        file << report.str() << everyCheck.str() << goalLines.str();
         file.flush();
         if (!file)
         {
