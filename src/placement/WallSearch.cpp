@@ -12,7 +12,9 @@
 #include <BWAPI/Unit.h>
 #include <BWEM/Map.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace WallFinder
@@ -33,6 +35,53 @@ namespace WallFinder
         {
             return tile.isValid() ? BWEM::Map::Instance().GetArea(tile) : nullptr;
         }
+
+        // The tiles one reference path may not enter besides unwalkable ground: placed, reserved and
+        // mining-area tiles. The sets change between the many paths of one wall search, so each path
+        // stamps them afresh under a new mark instead of clearing the grid.
+        class BlockedTiles
+        {
+        public:
+            void stampCurrentSets()
+            {
+                const std::size_t size = std::size_t(std::max(0, Map::width * Map::height));
+                if (marks.size() != size || width != Map::width)
+                {
+                    marks.assign(size, 0);
+                    width = Map::width;
+                    mark = 0;
+                }
+                if (++mark == 0)
+                {
+                    std::fill(marks.begin(), marks.end(), 0);
+                    mark = 1;
+                }
+                for (const auto &tile : reservedTiles) stamp(tile);
+                for (const auto &tile : placedTiles) stamp(tile);
+                if (natural)
+                    for (const auto &tile : natural->miningAreaTiles) stamp(tile);
+            }
+
+            // For tiles on the map only.
+            bool passable(int x, int y) const
+            {
+                const std::size_t index = std::size_t(x + y * width);
+                return Walkability::walkable[index] && marks[index] != mark;
+            }
+
+        private:
+            void stamp(BWAPI::TilePosition tile)
+            {
+                if (tile.x >= 0 && tile.y >= 0 && tile.x < Map::width && tile.y < Map::height)
+                    marks[std::size_t(tile.x + tile.y * width)] = mark;
+            }
+
+            std::vector<std::uint32_t> marks;
+            int width = 0;
+            std::uint32_t mark = 0;
+        };
+
+        BlockedTiles blockedTiles;
     }
 
     bool isTileFree(BWAPI::TilePosition tile)
@@ -88,10 +137,9 @@ namespace WallFinder
     {
         const BWAPI::TilePosition start = tile == noTile ? pathStart : tile;
         if (!start.isValid() || !pathTarget.isValid()) return 0;
-        const auto path = PathFinding::findTilePath({}, 500, start, pathTarget, [](int x, int y) {
-            const BWAPI::TilePosition t(x, y);
-            return isTileFree(t) && !inMiningArea(t);
-        });
+        blockedTiles.stampCurrentSets();
+        const auto path =
+            PathFinding::findTilePath({}, 500, start, pathTarget, [](int x, int y) { return blockedTiles.passable(x, y); });
         return int(path.size());
     }
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 
@@ -194,29 +195,42 @@ namespace WallFinder
             sideB = gatewayCells;
 
         const BWAPI::Position naturalCentre = natural ? natural->centre : BWAPI::Position{};
-        double best = std::numeric_limits<double>::max();
+        // Squared pixel distances are exact; two different ones between walk cells of a kept gap
+        // (under 144 pixels) never come within the 0.0001 pixel that counts as a tie.
+        auto squaredDistance = [](BWAPI::Position p, BWAPI::Position q) {
+            const std::int64_t dx = p.x - q.x, dy = p.y - q.y;
+            return dx * dx + dy * dy;
+        };
+        std::int64_t best = std::numeric_limits<std::int64_t>::max();
+        std::int64_t bestMiddleToNatural = std::numeric_limits<std::int64_t>::max();
         BWAPI::Position bestA = noPosition, bestB = noPosition, bestMiddle = noPosition;
         for (const auto &a : sideA)
+        {
+            const BWAPI::Position pa = walkCentre(a);
             for (const auto &b : sideB)
             {
-                const BWAPI::Position pa = walkCentre(a), pb = walkCentre(b);
-                const double d = pa.getDistance(pb);
+                const BWAPI::Position pb = walkCentre(b);
+                const std::int64_t d = squaredDistance(pa, pb);
+                if (d > best) continue;
                 const BWAPI::Position middle((pa.x + pb.x) / 2, (pa.y + pb.y) / 2);
-                const bool tie = std::abs(d - best) <= 0.0001;
-                if ((!tie && d < best) || (tie && middle.getDistance(naturalCentre) < bestMiddle.getDistance(naturalCentre)))
+                const std::int64_t middleToNatural = squaredDistance(middle, naturalCentre);
+                if (d < best || middleToNatural < bestMiddleToNatural)
                 {
                     best = d;
+                    bestMiddleToNatural = middleToNatural;
                     bestA = pa;
                     bestB = pb;
                     bestMiddle = middle;
                 }
             }
-        if (bestMiddle == noPosition || !bestMiddle.isValid() || best < 64)
+        }
+        const double gap = std::sqrt(double(best));
+        if (bestMiddle == noPosition || !bestMiddle.isValid() || gap < 64)
         {
             pairs.push_back(rejected);
             return;
         }
-        pairs.push_back({forge, gateway, int(std::floor(best / 16)) - 2, bestMiddle, bestA, bestB});
+        pairs.push_back({forge, gateway, int(std::floor(gap / 16)) - 2, bestMiddle, bestA, bestB});
     }
 
     std::vector<Candidate> computePairs(const ChokeEndCandidates &ends)
