@@ -197,23 +197,26 @@ namespace WallFinder
         const BWAPI::Position naturalCentre = natural ? natural->centre : BWAPI::Position{};
         // Squared pixel distances are exact; two different ones between walk cells of a kept gap
         // (under 144 pixels) never come within the 0.0001 pixel that counts as a tie.
+        // Pixel coordinates stay below 8192, so the squares fit an int.
         auto squaredDistance = [](BWAPI::Position p, BWAPI::Position q) {
-            const std::int64_t dx = p.x - q.x, dy = p.y - q.y;
+            const int dx = p.x - q.x, dy = p.y - q.y;
             return dx * dx + dy * dy;
         };
-        std::int64_t best = std::numeric_limits<std::int64_t>::max();
-        std::int64_t bestMiddleToNatural = std::numeric_limits<std::int64_t>::max();
+        std::vector<BWAPI::Position> centresB;
+        centresB.reserve(sideB.size());
+        for (const auto &b : sideB) centresB.push_back(walkCentre(b));
+        int best = std::numeric_limits<int>::max();
+        int bestMiddleToNatural = std::numeric_limits<int>::max();
         BWAPI::Position bestA = noPosition, bestB = noPosition, bestMiddle = noPosition;
         for (const auto &a : sideA)
         {
             const BWAPI::Position pa = walkCentre(a);
-            for (const auto &b : sideB)
+            for (const BWAPI::Position pb : centresB)
             {
-                const BWAPI::Position pb = walkCentre(b);
-                const std::int64_t d = squaredDistance(pa, pb);
+                const int d = squaredDistance(pa, pb);
                 if (d > best) continue;
                 const BWAPI::Position middle((pa.x + pb.x) / 2, (pa.y + pb.y) / 2);
-                const std::int64_t middleToNatural = squaredDistance(middle, naturalCentre);
+                const int middleToNatural = squaredDistance(middle, naturalCentre);
                 if (d < best || middleToNatural < bestMiddleToNatural)
                 {
                     best = d;
