@@ -352,6 +352,39 @@ TEST(WallSearchCandidateTest, GapScoresAndRejections)
     }
 }
 
+TEST(WallSearchCandidateTest, ShortestGapWinsAndEqualGapsGoToTheMiddleNearestTheNatural)
+{
+    WallWorld world(naturalWithBottomExit(44, 8), ourMain);
+    world.prepareSearch();
+    const TilePosition forge{20, 50}, gateway{40, 60};
+    const auto outline = WallFinder::outlineCells(Types::Protoss_Forge, forge);
+    const WalkPosition right = *std::ranges::max_element(outline, {}, [](auto c) { return c.x * 1000 + c.y; });
+    const WalkPosition below{right.x, right.y + 8}, beside{right.x + 8, right.y}, besideLower{right.x + 8, right.y + 1};
+    // The natural lies up and to the right, so a gap end beside the Forge leaves the middle nearer it
+    // than one below; `below` comes first in search order.
+    ASSERT_GT(world.start.natural->centre.x, right.x * 8);
+    ASSERT_LT(world.start.natural->centre.y, right.y * 8);
+    struct Case
+    {
+        std::set<WalkPosition> far;
+        WalkPosition expectedEnd;
+    };
+    const Case cases[] = {
+        {{below, beside}, beside},        // both 64 px: the nearer middle wins over search order
+        {{below, besideLower}, below},    // 64 px against 64.5 px: the shorter gap wins
+    };
+    for (const auto &c : cases)
+    {
+        std::vector<WallFinder::Candidate> pairs;
+        WallFinder::evaluatePair(pairs, forge, gateway, &c.far);
+        ASSERT_EQ(pairs.size(), 1u);
+        ASSERT_FALSE(pairs[0].rejected());
+        EXPECT_EQ(pairs[0].gapScore, 2);
+        EXPECT_EQ(pairs[0].gapEnd1, Position(right.x * 8 + 4, right.y * 8 + 4));
+        EXPECT_EQ(pairs[0].gapEnd2, Position(c.expectedEnd.x * 8 + 4, c.expectedEnd.y * 8 + 4)) << c.expectedEnd.x << "," << c.expectedEnd.y;
+    }
+}
+
 TEST(WallSearchCandidateTest, PairsAreEvaluatedOnceAndRejectedWhenOverlappingOrBlocked)
 {
     WallWorld world(naturalWithBottomExit(44, 8), ourMain);
