@@ -185,3 +185,16 @@ void StrategyEngine::updateMainArmyPlay(Plays &plays, bool defensive)
         plays.insert(findMainArmyPlay(plays), std::make_shared<AttackExpansion>(base, value));
     for (Base *base : islandsToAttack) plays.insert(findMainArmyPlay(plays), std::make_shared<AttackIslandExpansion>(base));
 }
+
+int StrategyEngine::mainArmyCount(const Plays &plays, BWAPI::UnitType type)
+{
+    const MainArmyPlay *main = Director::getMainArmyPlay(plays);
+    if (!main) return 0;
+    int count = 0;
+    if (const auto it = main->earmarkedIncompleteUnits.find(type.getID()); it != main->earmarkedIncompleteUnits.end())
+        count += it->second;
+    if (const auto squad = main->getSquad())
+        for (const auto &unit : squad->getUnitSet())
+            if (unit->type == type) ++count;
+    return count;
+}

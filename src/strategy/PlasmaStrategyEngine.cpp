@@ -34,20 +34,6 @@ namespace
         return enemy ? enemy->getRace() : Races::Unknown;
     }
 
-    // Units of the type in the main army: those in its squad and those in production set aside for it.
-    int mainArmyCount(const StrategyEngine::Plays &plays, UnitType type)
-    {
-        const MainArmyPlay *main = Director::getMainArmyPlay(plays);
-        if (!main) return 0;
-        int count = 0;
-        if (const auto it = main->earmarkedIncompleteUnits.find(type.getID()); it != main->earmarkedIncompleteUnits.end())
-            count += it->second;
-        if (const auto squad = main->getSquad())
-            for (const auto &unit : squad->getUnitSet())
-                if (unit->type == type) ++count;
-        return count;
-    }
-
     void add(PrioritizedProductionGoals &goals, int key, const char *label, UnitType type, int count, int producerLimit)
     {
         StrategyEngine::emplaceLabelledGoal(goals[key], label, type, count, producerLimit);

@@ -95,8 +95,7 @@ public:
             if (auto *found = dynamic_cast<T *>(play.get())) return found;
         return nullptr;
     }
-    // Units of the type earmarked for the main army play plus those in its squad; the squad's alone.
-    static int mainArmyCount(const Plays &plays, BWAPI::UnitType type);
+    // Units of the type in the main army play's squad alone.
     static int squadCount(const Plays &plays, BWAPI::UnitType type);
 
     int enemyStrategy = Unknown;

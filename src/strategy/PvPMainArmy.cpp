@@ -72,16 +72,6 @@ int PvP::squadCount(const Plays &plays, BWAPI::UnitType type)
     return count;
 }
 
-int PvP::mainArmyCount(const Plays &plays, BWAPI::UnitType type)
-{
-    const MainArmyPlay *main = Director::getMainArmyPlay(plays);
-    if (!main) return 0;
-    int count = squadCount(plays, type);
-    if (const auto it = main->earmarkedIncompleteUnits.find(type.getID()); it != main->earmarkedIncompleteUnits.end())
-        count += it->second;
-    return count;
-}
-
 namespace
 {
     // The army may attack: it has a front, Dragoon range when it came out of a forge expansion, and

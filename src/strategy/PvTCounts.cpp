@@ -12,19 +12,6 @@
 
 namespace PvTCounts
 {
-    int mainArmy(const StrategyEngine::Plays &plays, BWAPI::UnitType type)
-    {
-        const MainArmyPlay *main = Director::getMainArmyPlay(plays);
-        if (!main) return 0;
-        int count = 0;
-        if (const auto it = main->earmarkedIncompleteUnits.find(type.getID()); it != main->earmarkedIncompleteUnits.end())
-            count += it->second;
-        if (const auto squad = main->getSquad())
-            for (const auto &unit : squad->getUnitSet())
-                if (unit->type == type) ++count;
-        return count;
-    }
-
     int completed(BWAPI::UnitType type) { return Units::countCompleted(type); }
     int incomplete(BWAPI::UnitType type) { return Units::countAll(type) - Units::countCompleted(type); }
 

@@ -7,8 +7,6 @@
 // What the PvT engine counts afresh each time it decides: nothing of it is kept between frames.
 namespace PvTCounts
 {
-    // The main army's units of the type: its squad's and those in production set aside for it.
-    int mainArmy(const StrategyEngine::Plays &plays, BWAPI::UnitType type);
     // Our Zealots, Dragoons and Dark Templar still in production.
     int gatewayUnitsInProduction();
     // Units in the vanguard cluster of the main army's squad; 0 without one.

@@ -149,8 +149,8 @@ void PvT::updateProduction(Plays &plays, PrioritizedProductionGoals &goals, Mine
     detectionGoal(plays, goals);
     if (islandExpansionGoals(plays, goals)) return;
 
-    int zealots = PvTCounts::mainArmy(plays, UT::Protoss_Zealot);
-    const int dragoons = PvTCounts::mainArmy(plays, UT::Protoss_Dragoon);
+    int zealots = mainArmyCount(plays, UT::Protoss_Zealot);
+    const int dragoons = mainArmyCount(plays, UT::Protoss_Dragoon);
     const int inProduction = PvTCounts::gatewayUnitsInProduction();
     if (!holdsPlay(plays, isForgeFastExpand)) handleGasSteal(goals, zealots);
 

@@ -129,7 +129,7 @@ bool PvT::isArmyReady(int newEnemy, Plays &plays)
 {
     if (!isRushSet(newEnemy)) return true;
     if (!PvTCounts::singularityChargeDone()) return false;
-    return PvTCounts::mainArmy(plays, UT::Protoss_Dragoon) + PvTCounts::mainArmy(plays, UT::Protoss_Zealot) > 5;
+    return mainArmyCount(plays, UT::Protoss_Dragoon) + mainArmyCount(plays, UT::Protoss_Zealot) > 5;
 }
 
 bool PvT::isDefensive(Plays &plays) const

@@ -127,9 +127,6 @@ public:
     // Corsairs wanted now against Mutalisks and Overlords.
     static int corsairsWanted(const Plays &plays);
     static void upgradeGoals(PrioritizedProductionGoals &goals);
-
-    // Units of the type in the main army: its squad and the units in production set aside for it.
-    static int mainArmyCount(const Plays &plays, BWAPI::UnitType type);
     // The earliest sneak attack of the recent recorded games, the largest int when none.
     static int sneakFrame();
 

@@ -43,19 +43,6 @@ namespace
     }
 }
 
-int PvZ::mainArmyCount(const Plays &plays, UnitType type)
-{
-    const MainArmyPlay *main = Director::getMainArmyPlay(plays);
-    if (!main) return 0;
-    int count = 0;
-    if (const auto it = main->earmarkedIncompleteUnits.find(type.getID()); it != main->earmarkedIncompleteUnits.end())
-        count += it->second;
-    if (const auto squad = main->getSquad())
-        for (const auto &unit : squad->getUnitSet())
-            if (unit->type == type) ++count;
-    return count;
-}
-
 int PvZ::sneakFrame() { return Opponent::minValueInRecentGames("sneakAttack", INT_MAX, 20, 0); }
 
 bool PvZ::isArmyStrongEnough(const Plays &plays, int newEnemy, int framesSince)

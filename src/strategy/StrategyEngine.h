@@ -55,6 +55,8 @@ public:
     static void updateMainArmyPlay(Plays &plays, bool defensive);
     // The first main army play, or the end; engines insert there to come directly before it.
     static Plays::iterator findMainArmyPlay(Plays &plays);
+    // Units of the type in the main army: those in its squad and those in production set aside for it.
+    static int mainArmyCount(const Plays &plays, BWAPI::UnitType type);
     // Sets the transition of the main army play to a new T unless it already is exactly a T.
     template <class T, class... Args> static void setMainArmyPlay(PlayItem &mainArmyPlay, Args &&...args);
     // Sets the play's transition, dropping a target set earlier that never took over.
