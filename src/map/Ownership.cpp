@@ -148,24 +148,26 @@ namespace Map
     void checkBaseOwner(Base *base, const std::shared_ptr<UnitImpl> &lost)
     {
         if (!base || !base->owner || base->lastScouted == -1) return;
-        auto buildingNear = [&](const std::vector<std::shared_ptr<UnitImpl>> &records) {
+        // Our own buildings are always in sight. An enemy building out of sight no longer "exists" for
+        // the game, but its record stands until the unit model learns it is gone, so the record counts.
+        auto buildingNear = [&](const std::vector<std::shared_ptr<UnitImpl>> &records, bool own) {
             const int lostId = lost ? RegistryView::id(*lost) : -1;
             for (const auto &u : records)
             {
                 if (lost && RegistryView::id(*u) == lostId) continue;
                 const BWAPI::Unit g = RegistryView::gameUnit(*u);
-                if (!g || !g->exists() || !RegistryView::type(*u).isBuilding()) continue;
+                if (!g || (own && !g->exists()) || !RegistryView::type(*u).isBuilding()) continue;
                 if (approx(RegistryView::position(*u), base->centre) < 320) return true;
             }
             return false;
         };
         if (base->owner == game().self())
         {
-            if (!buildingNear(RegistryView::myUnits())) setBaseOwner(base, nullptr, nullptr);
+            if (!buildingNear(RegistryView::myUnits(), true)) setBaseOwner(base, nullptr, nullptr);
             return;
         }
         if (!lost && base->hasEnemyCreep()) return;
-        if (!buildingNear(RegistryView::enemyUnits())) setBaseOwner(base, nullptr, nullptr);
+        if (!buildingNear(RegistryView::enemyUnits(), false)) setBaseOwner(base, nullptr, nullptr);
     }
 
     void onBuildingLost(const std::shared_ptr<UnitImpl> &unit)

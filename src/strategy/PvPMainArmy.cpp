@@ -95,14 +95,15 @@ namespace
             const Base *natural = Map::getPlayerBases(self).natural;
             const bool backdoor = Map::mapSpecificOverride && Map::mapSpecificOverride->hasBackdoorNatural();
             const bool naturalHolds = natural && natural->owner == self && natural->depot && natural->depot->completed && !backdoor;
-            if (!naturalHolds)
+            // An army that fled back home defends there. Both tests are of a fleeing army: every attack
+            // starts with its front at home, and an army sent home the moment it set out never leaves.
+            if (!naturalHolds && vanguard.activity == UnitCluster::Activity::Regrouping &&
+                vanguard.subActivity == UnitCluster::SubActivity::Flee)
             {
-                const bool fleeingHome = vanguard.activity == UnitCluster::Activity::Regrouping &&
-                                         vanguard.subActivity == UnitCluster::SubActivity::Flee &&
-                                         PvP::isNearOurMain(vanguard.center.x, vanguard.center.y);
+                const bool centreAtHome = PvP::isNearOurMain(vanguard.center.x, vanguard.center.y);
                 const bool frontAtHome = vanguard.vanguard && PvP::isNearOurMain(vanguard.vanguard->position.x,
                                                                                  vanguard.vanguard->position.y);
-                if (fleeingHome || frontAtHome) return false;
+                if (centreAtHome || frontAtHome) return false;
             }
         }
         return true;

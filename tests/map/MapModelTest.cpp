@@ -3,11 +3,14 @@
 #include "map/Base.h"
 #include "map/Choke.h"
 #include "map/Map.h"
+#include "map/PlayerBases.h"
+#include "map/RegistryView.h"
 #include "map/overrides/Overrides.h"
 #include "placement/BuildingPlacement.h"
 #include "shell/FrameCounter.h"
 #include "strategy/Opponent.h"
 #include "units/UnitImpl.h"
+#include "units/Units.h"
 
 #include <BWAPI/Player.h>
 #include <gtest/gtest.h>
@@ -231,4 +234,52 @@ TEST(MapModel, EnemyBuildingsClaimOurNaturalOnlyFromItsDepotSpot)
     Map::inferBaseOwner(enemyBuilding(BWAPI::UnitTypes::Protoss_Pylon, {60, 12}));   // about 1560 from the south main
     EXPECT_EQ(Map::getPlayerBases(enemy).main, north->main);
     EXPECT_EQ(north->main->owner, enemy);
+}
+
+// The periodic owner check: an enemy base whose buildings we no longer see keeps its owner, since
+// their records stand until the unit model learns otherwise; it loses the owner with its last
+// building.
+TEST(MapModel, AnEnemyBaseOutOfSightKeepsItsOwnerUntilItsLastBuildingIsLost)
+{
+    using Side = host::MapBuilder::Side;
+    host::MapBuilder b(96, 64);
+    b.room(0, 0, 96, 64);
+    b.base({6, 6}, Side::Left, Side::Top).startLocation({6, 6});
+    b.base({84, 54}, Side::Right, Side::Bottom).startLocation({84, 54});
+    MapTest::GameFixture fixture(b.build(), 2, 0);
+    fixture.initializeMap();
+    const BWAPI::Player enemy = fixture.view().enemy();
+    Base *enemyBase = Map::baseNear(84 * 32 + 64, 54 * 32 + 48);
+    ASSERT_NE(enemyBase, nullptr);
+
+    fixture.host().revealAll(0);
+    const auto enemyBuilding = [&](BWAPI::UnitType type, BWAPI::TilePosition tile) {
+        host::HostUnit &u = fixture.host().createBuilding(1, type, tile);
+        fixture.host().refresh();
+        auto record = std::make_shared<UnitImpl>(fixture.host().unitView(0, u));
+        Units::enemyUnits.insert(record);
+        return record;
+    };
+    const auto nexus = enemyBuilding(BWAPI::UnitTypes::Protoss_Nexus, enemyBase->depotTile);
+    const auto gateway = enemyBuilding(BWAPI::UnitTypes::Protoss_Gateway, enemyBase->depotTile + BWAPI::TilePosition(-5, 0));
+    Map::inferBaseOwner(nexus);
+    ASSERT_EQ(enemyBase->owner, enemy);
+    enemyBase->lastScouted = 10;
+
+    fixture.host().unrevealAll(0);
+    fixture.host().refresh();
+    ASSERT_FALSE(RegistryView::gameUnit(*nexus)->exists()) << "the enemy base is out of our sight";
+    Map::checkBaseOwner(enemyBase, nullptr);
+    EXPECT_EQ(enemyBase->owner, enemy);
+    EXPECT_EQ(Map::getPlayerBases(enemy).currentMain, enemyBase);
+
+    // One of two buildings lost: the other holds the base; the last one lost: the base is free.
+    Units::enemyUnits.erase(nexus);
+    Map::checkBaseOwner(enemyBase, nexus);
+    EXPECT_EQ(enemyBase->owner, enemy);
+    Units::enemyUnits.erase(gateway);
+    Map::checkBaseOwner(enemyBase, gateway);
+    EXPECT_EQ(enemyBase->owner, nullptr);
+    EXPECT_EQ(Map::getPlayerBases(enemy).currentMain, nullptr);
+    Units::enemyUnits.clear();
 }

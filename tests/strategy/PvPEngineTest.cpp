@@ -320,3 +320,36 @@ TEST_F(PvPEngine, FastExpansionTakesTheNaturalOnlyWhileWeHoldOneBase)
     engine.naturalExpansion(plays, goals);
     EXPECT_TRUE(goals.empty());
 }
+
+// An attack that sets out from home goes on; an army that fled back home defends there.
+TEST_F(PvPEngine, AnAttackStaysOnUntilItsArmyHasFledHome)
+{
+    Base *enemyMain = baseAt(enemyStart);
+    enemyOwns(enemyMain, 0);
+    auto attack = std::make_shared<AttackEnemyBase>(enemyMain);
+    plays.push_back(attack);
+    const Position home = baseAt(ourStart)->centre;
+    giveVanguard(*attack->getSquad(), home, 6, UnitCluster::Activity::Attacking, 0);
+    UnitCluster &vanguard = *attack->getSquad()->vanguardCluster;
+    ASSERT_TRUE(PvP::isNearOurMain(home.x, home.y));
+    engine.ourStrategy = Our::Normal;
+
+    struct Case
+    {
+        UnitCluster::Activity activity;
+        UnitCluster::SubActivity subActivity;
+        bool defensive;
+    };
+    const Case cases[] = {
+        {UnitCluster::Activity::Attacking, UnitCluster::SubActivity::None, false},
+        {UnitCluster::Activity::Moving, UnitCluster::SubActivity::None, false},
+        {UnitCluster::Activity::Regrouping, UnitCluster::SubActivity::StandGround, false},
+        {UnitCluster::Activity::Regrouping, UnitCluster::SubActivity::Flee, true},
+    };
+    for (const Case &c : cases)
+    {
+        vanguard.activity = c.activity;
+        vanguard.subActivity = c.subActivity;
+        EXPECT_EQ(engine.isMainArmyDefensive(plays), c.defensive) << int(c.activity) << "/" << int(c.subActivity);
+    }
+}
