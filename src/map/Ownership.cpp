@@ -149,14 +149,15 @@ namespace Map
     {
         if (!base || !base->owner || base->lastScouted == -1) return;
         // Our own buildings are always in sight. An enemy building out of sight no longer "exists" for
-        // the game, but its record stands until the unit model learns it is gone, so the record counts.
+        // the game, but its record stands for it until its place has been seen empty.
         auto buildingNear = [&](const std::vector<std::shared_ptr<UnitImpl>> &records, bool own) {
             const int lostId = lost ? RegistryView::id(*lost) : -1;
             for (const auto &u : records)
             {
                 if (lost && RegistryView::id(*u) == lostId) continue;
                 const BWAPI::Unit g = RegistryView::gameUnit(*u);
-                if (!g || (own && !g->exists()) || !RegistryView::type(*u).isBuilding()) continue;
+                if (!g || !RegistryView::type(*u).isBuilding()) continue;
+                if (!g->exists() && (own || !RegistryView::presentAtPosition(*u))) continue;
                 if (approx(RegistryView::position(*u), base->centre) < 320) return true;
             }
             return false;

@@ -237,7 +237,7 @@ TEST(MapModel, EnemyBuildingsClaimOurNaturalOnlyFromItsDepotSpot)
 }
 
 // The periodic owner check: an enemy base whose buildings we no longer see keeps its owner, since
-// their records stand until the unit model learns otherwise; it loses the owner with its last
+// their records stand for them until their places are seen empty; it loses the owner with its last
 // building.
 TEST(MapModel, AnEnemyBaseOutOfSightKeepsItsOwnerUntilItsLastBuildingIsLost)
 {
@@ -273,12 +273,13 @@ TEST(MapModel, AnEnemyBaseOutOfSightKeepsItsOwnerUntilItsLastBuildingIsLost)
     EXPECT_EQ(enemyBase->owner, enemy);
     EXPECT_EQ(Map::getPlayerBases(enemy).currentMain, enemyBase);
 
-    // One of two buildings lost: the other holds the base; the last one lost: the base is free.
+    // One of two buildings lost: the other holds the base. Its place seen empty (a Terran building
+    // that flew off keeps its record): the base is free.
     Units::enemyUnits.erase(nexus);
     Map::checkBaseOwner(enemyBase, nexus);
     EXPECT_EQ(enemyBase->owner, enemy);
-    Units::enemyUnits.erase(gateway);
-    Map::checkBaseOwner(enemyBase, gateway);
+    gateway->presentAtPosition = false;
+    Map::checkBaseOwner(enemyBase, nullptr);
     EXPECT_EQ(enemyBase->owner, nullptr);
     EXPECT_EQ(Map::getPlayerBases(enemy).currentMain, nullptr);
     Units::enemyUnits.clear();
