@@ -36,9 +36,10 @@ TEST(MainDefenseGame, ProbesPulledAgainstZerglingsInTheMainGoBackToMining)
 {
     EconomyGame g(rushMap(), "zerg-rush", Races::Zerg, 3);
     g.run(2);
-    // A few Zealots and more Probes hold the main, as an early defence would.
+    // A few Zealots and more Probes hold the main, as an early defence would; few enough that
+    // Zerglings at their full speed still reach the mineral line.
     const Position nexus(ourDepot.x * 32 + 64, ourDepot.y * 32 + 48);
-    for (int i = 0; i < 5; ++i) g.game.createUnit(0, UnitTypes::Protoss_Zealot, nexus + Position(-120, -60 + 30 * i));
+    for (int i = 0; i < 4; ++i) g.game.createUnit(0, UnitTypes::Protoss_Zealot, nexus + Position(-120, -60 + 30 * i));
     for (int i = 0; i < 6; ++i) g.game.createUnit(0, UnitTypes::Protoss_Probe, nexus + Position(100, -30 + 12 * i));
     g.run(1);
 
