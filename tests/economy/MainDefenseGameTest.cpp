@@ -36,11 +36,13 @@ TEST(MainDefenseGame, ProbesPulledAgainstZerglingsInTheMainGoBackToMining)
 {
     EconomyGame g(rushMap(), "zerg-rush", Races::Zerg, 3);
     g.run(2);
-    // A few Zealots and more Probes hold the main, as an early defence would; few enough that
-    // Zerglings at their full speed still reach the mineral line.
+    // A few Zealots and more Probes hold the main, as an early defence would.
     const Position nexus(ourDepot.x * 32 + 64, ourDepot.y * 32 + 48);
-    for (int i = 0; i < 4; ++i) g.game.createUnit(0, UnitTypes::Protoss_Zealot, nexus + Position(-120, -60 + 30 * i));
+    for (int i = 0; i < 5; ++i) g.game.createUnit(0, UnitTypes::Protoss_Zealot, nexus + Position(-120, -60 + 30 * i));
     for (int i = 0; i < 6; ++i) g.game.createUnit(0, UnitTypes::Protoss_Probe, nexus + Position(100, -30 + 12 * i));
+    // The rush's first Zerglings already in the mineral line: whether the rush itself gets past the
+    // Zealots depends on its exact timing.
+    for (int i = 0; i < 4; ++i) g.game.createUnit(1, UnitTypes::Zerg_Zergling, nexus + Position(110 + 20 * i, 70));
     g.run(1);
 
     const auto squad = std::make_shared<EarlyGameDefendMainBaseSquad>();
