@@ -40,6 +40,9 @@ TEST(MainDefenseGame, ProbesPulledAgainstZerglingsInTheMainGoBackToMining)
     const Position nexus(ourDepot.x * 32 + 64, ourDepot.y * 32 + 48);
     for (int i = 0; i < 5; ++i) g.game.createUnit(0, UnitTypes::Protoss_Zealot, nexus + Position(-120, -60 + 30 * i));
     for (int i = 0; i < 6; ++i) g.game.createUnit(0, UnitTypes::Protoss_Probe, nexus + Position(100, -30 + 12 * i));
+    // The rush's first Zerglings already in the mineral line: whether the rush itself gets past the
+    // Zealots depends on its exact timing.
+    for (int i = 0; i < 4; ++i) g.game.createUnit(1, UnitTypes::Zerg_Zergling, nexus + Position(110 + 20 * i, 70));
     g.run(1);
 
     const auto squad = std::make_shared<EarlyGameDefendMainBaseSquad>();

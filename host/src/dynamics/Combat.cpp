@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <random>
 
 namespace host::dynamics
 {
@@ -16,6 +17,7 @@ namespace host::dynamics
     namespace
     {
         constexpr int minimumDamage256 = 128; // every hit does at least half a hit point
+        constexpr int uphillMisses256 = 136;  // chance in 256 that a shot up a cliff misses
 
         // The projectile a weapon fires and its speed in pixels per frame; weapons not listed hit at once.
         struct Projectile
@@ -62,13 +64,14 @@ namespace host::dynamics
 
         // One hit of `damage256` (1/256 hit points) on a unit: shields first, reduced by shield armour;
         // what gets through loses the unit's armour and is scaled by the damage type against its size.
-        void hit(World &world, HostUnit &target, int damage256, DamageType type, int player)
+        void hit(World &world, HostUnit *attacker, HostUnit &target, int damage256, DamageType type, int player)
         {
             HostGame &game = world.game;
             UnitState &s = world.state(target);
             target.underAttack = true;
             target.lastAttackingPlayer = player;
             s.lastHitFrame = game.frame();
+            s.lastAttacker = attacker;
             // A Defensive Matrix takes the hit first, as far as it holds.
             if (target.defenseMatrixPoints > 0)
             {
@@ -106,18 +109,33 @@ namespace host::dynamics
         }
 
         // The weapon's full attack on one unit at `percent` strength.
-        void strike(World &world, WeaponType weapon, int hits, HostUnit &target, int player, int percent)
+        void strike(World &world, HostUnit *attacker, WeaponType weapon, int hits, HostUnit &target, int player, int percent)
         {
             if (!target.alive || target.type.isInvincible()) return;
             const int level = upgradeLevel(world.game, player, weapon.upgradeType());
             const int perHit = (weapon.damageAmount() + weapon.damageBonus() * level) * 256 * percent / 100;
-            for (int i = 0; i < hits && target.alive; ++i) hit(world, target, perHit, weapon.damageType(), player);
+            for (int i = 0; i < hits && target.alive; ++i) hit(world, attacker, target, perHit, weapon.damageType(), player);
         }
 
         // Strikes per attack: a Zealot's two blades, a Goliath's missile pair.
         int hitsPerAttack(const HostUnit &attacker, WeaponType weapon, bool air)
         {
             return std::max({1, weapon.damageFactor(), air ? attacker.type.maxAirHits() : attacker.type.maxGroundHits()});
+        }
+
+        // Height level of the ground under a unit: low, high or very high (doodads add none).
+        int groundLevel(const HostGame &game, const HostUnit &u)
+        {
+            return game.map().groundHeightAt(u.position.x / 32, u.position.y / 32) / 2;
+        }
+
+        // A ranged shot from lower ground at a ground unit on higher ground misses 136 times in 256;
+        // melee strikes and everything to or from the air always hit.
+        bool missesUphill(World &world, const HostUnit &u, const HostUnit &target, WeaponType weapon)
+        {
+            if (weapon.maxRange() <= 32 || u.type.isFlyer() || u.lifted || target.type.isFlyer() || target.lifted) return false;
+            if (groundLevel(world.game, target) <= groundLevel(world.game, u)) return false;
+            return std::uniform_int_distribution<int>(0, 255)(world.game.random()) < uphillMisses256;
         }
 
         bool isSplash(WeaponType weapon)
@@ -187,9 +205,10 @@ namespace host::dynamics
             }
             const Projectile projectile = projectileOf(weapon);
             const int hits = hitsPerAttack(u, weapon, air);
+            const bool miss = missesUphill(world, u, target, weapon);
             if (projectile.type == BulletTypes::None)
             {
-                dealDamage(world, &u, weapon, hits, target, u.owner);
+                if (!miss) dealDamage(world, &u, weapon, hits, target, u.owner);
                 return;
             }
             HostBullet &b = game.createBullet(u.owner, projectile.type, u.position);
@@ -200,7 +219,7 @@ namespace host::dynamics
             const int distance = int(u.position.getDistance(target.position));
             b.removeTimer = distance / int(projectile.speed) + 2;
             if (std::size_t(b.id) >= world.bulletStates.size()) world.bulletStates.resize(std::size_t(b.id) + 1);
-            world.bulletStates[std::size_t(b.id)] = BulletState{weapon, hits, projectile.speed};
+            world.bulletStates[std::size_t(b.id)] = BulletState{weapon, hits, projectile.speed, -1, miss};
         }
 
         // Attack `target`: walk into range unless holding position, then fire whenever the weapon is ready.
@@ -257,7 +276,7 @@ namespace host::dynamics
         HostGame &game = world.game;
         if (!splash || !isSplash(weapon))
         {
-            strike(world, weapon, hits, target, player, 100);
+            strike(world, attacker, weapon, hits, target, player, 100);
             return;
         }
         const Position impact = target.position;
@@ -275,7 +294,7 @@ namespace host::dynamics
             else if (distance <= weapon.outerSplashRadius()) percent = 25;
             if (percent > 0) struck.push_back({&game.unit(cu.id), percent});
         }
-        for (auto [u, percent] : struck) strike(world, weapon, hits, *u, player, percent);
+        for (auto [u, percent] : struck) strike(world, attacker, weapon, hits, *u, player, percent);
     }
 
     void startAttack(World &world, HostUnit &u, HostUnit &target)
@@ -335,6 +354,15 @@ namespace host::dynamics
                 }
             }
         }
+        // A unit hit by an enemy beyond its reach turns on it, unless it holds its ground.
+        if (!hold && game.frame() - s.lastHitFrame <= 1 && s.lastAttacker && s.lastAttacker->alive && s.lastAttacker->owner != u.owner &&
+            canTarget(game, u, *s.lastAttacker))
+        {
+            HostUnit &attacker = *s.lastAttacker;
+            setOrder(u, Orders::AttackUnit, &attacker);
+            engage(world, u, attacker, true);
+            return;
+        }
         if (hold && u.orderTarget)
         {
             if (canTarget(game, u, *u.orderTarget)) engage(world, u, *u.orderTarget, false);
@@ -366,7 +394,7 @@ namespace host::dynamics
             if (d <= bs.speed)
             {
                 b.position = b.targetPosition;
-                if (b.target && b.target->alive) dealDamage(world, b.source && b.source->alive ? b.source : nullptr, bs.weapon, bs.hits, *b.target, b.owner);
+                if (b.target && b.target->alive && !bs.miss) dealDamage(world, b.source && b.source->alive ? b.source : nullptr, bs.weapon, bs.hits, *b.target, b.owner);
                 game.removeBullet(b);
                 continue;
             }

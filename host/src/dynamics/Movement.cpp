@@ -244,7 +244,12 @@ namespace host::dynamics
             }
 
             double budget = s.speed;
-            double x = u.position.x, y = u.position.y;
+            if (s.exactAt != u.position)
+            {
+                s.exactX = u.position.x;
+                s.exactY = u.position.y;
+            }
+            double x = s.exactX, y = s.exactY;
             double vx = 0, vy = 0;
             while (budget > 0 && !s.path.empty())
             {
@@ -270,7 +275,9 @@ namespace host::dynamics
                 }
             }
             const MapData &map = world.game.map();
-            u.position = Position(std::clamp(int(std::lround(x)), 0, map.width * tile - 1), std::clamp(int(std::lround(y)), 0, map.height * tile - 1));
+            s.exactX = std::clamp(x, 0.0, map.width * tile - 1.0);
+            s.exactY = std::clamp(y, 0.0, map.height * tile - 1.0);
+            u.position = s.exactAt = Position(int(s.exactX), int(s.exactY));
             u.velocityX = vx;
             u.velocityY = vy;
             if (vx != 0 || vy != 0) u.angle = std::atan2(vy, vx);

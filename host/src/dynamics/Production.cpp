@@ -274,13 +274,17 @@ namespace host::dynamics
             world.game.addUnitEvent(EventType::UnitCreate, larva);
         }
 
-        // Shields, Zerg hit points and energy come back slowly.
+        // Whether a rate of `per256` points every 256 frames gives a whole point this frame; the
+        // frames that do are spread evenly over the 256.
+        bool regainsPoint(int frame, int per256) { return frame * per256 % 256 < per256; }
+
+        // Shields (7/256 a frame), Zerg hit points (4/256) and energy (8/256) come back slowly.
         void regenerate(World &world, HostUnit &u)
         {
             const int frame = world.game.frame();
-            if (u.type.maxShields() > 0 && u.shields < u.type.maxShields() && frame % 37 == 0) ++u.shields;
-            if (u.type.regeneratesHP() && u.hitPoints < u.type.maxHitPoints() && frame % 64 == 0) ++u.hitPoints;
-            if (u.type.isSpellcaster() && u.energy < world.game.playerView(u.owner, u.owner)->maxEnergy(u.type) && frame % 32 == 0) ++u.energy;
+            if (u.type.maxShields() > 0 && u.shields < u.type.maxShields() && regainsPoint(frame, 7)) ++u.shields;
+            if (u.type.regeneratesHP() && u.hitPoints < u.type.maxHitPoints() && regainsPoint(frame, 4)) ++u.hitPoints;
+            if (u.type.isSpellcaster() && u.energy < world.game.playerView(u.owner, u.owner)->maxEnergy(u.type) && regainsPoint(frame, 8)) ++u.energy;
         }
     }
 

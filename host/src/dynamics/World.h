@@ -23,6 +23,10 @@ namespace host::dynamics
         BWAPI::Position pathGoal = BWAPI::Positions::None;
         int pathVersion = -1;
         double speed = 0.0;
+        // Where the unit is to a fraction of a pixel, so that a speed of 3.66 stays 3.66 instead of
+        // being rounded every frame; only valid while the unit is still at `exactAt` (nothing else moved it).
+        double exactX = 0.0, exactY = 0.0;
+        BWAPI::Position exactAt = BWAPI::Positions::None;
         BWAPI::Position failedGoal = BWAPI::Positions::None; // no path there at blocking version failedVersion
         int failedVersion = -1;
 
@@ -43,6 +47,7 @@ namespace host::dynamics
         // Damage below one hit point, in 1/256 hit points; the frame of the last hit
         int damageFraction = 0;
         int lastHitFrame = -1000;
+        HostUnit *lastAttacker = nullptr; // who dealt the last hit; null when it was not a unit or it died
 
         // Work (construction, training, research, morphing) begun this frame counts from the next one.
         int workStartFrame = -1;
@@ -88,6 +93,7 @@ namespace host::dynamics
         int hits = 1;
         double speed = 0.0;
         int lifetime = -1; // frames until it fizzles without damage (a Scarab's dud); -1 = none
+        bool miss = false; // it flies on but lands beside the target (a shot up a cliff)
     };
 
     // The dynamics' own state for one game.
