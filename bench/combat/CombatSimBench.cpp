@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <vector>
 
 namespace
 {
@@ -15,10 +16,12 @@ namespace
 
     std::int64_t frozenClock() { return 0; }
 
-    // Zealots and Dragoons against Zerglings and Hydralisks, 30 a side, starting 600 pixels apart.
-    void fillSides(SimBattle &battle)
+    // Zealots and Dragoons against Zerglings and Hydralisks, 30 a side, starting 600 pixels apart;
+    // through a choke between them when its labels are given.
+    void fillSides(SimBattle &battle, const std::vector<std::int8_t> *chokeLabels = nullptr)
     {
         battle.clear();
+        if (chokeLabels) battle.setChoke(*chokeLabels, {1296, 1050}, {1408, 1050}, {1250, 1050}, {1450, 1050});
         int id = 1;
         for (int i = 0; i < 30; ++i)
         {
@@ -48,4 +51,26 @@ namespace
         CombatSimClock::setSource(nullptr);
     }
     BENCHMARK(BM_Simulate30Against30)->Unit(benchmark::kMicrosecond);
+
+    // The same fight through a choke between the sides: every distance and every step asks for
+    // the cells' labels and the waypoints.
+    void BM_Simulate30Against30ThroughChoke(benchmark::State &state)
+    {
+        CombatSimClock::setSource(&frozenClock);
+        SimBattle battle;
+        battle.resize(128, 128);
+        std::vector<std::int8_t> labels(std::size_t(256) * 256, 0);
+        for (int cy = 0; cy < 256; ++cy)
+            for (int cx = 0; cx < 256; ++cx) labels[std::size_t(cx + cy * 256)] = std::int8_t(cx < 81 ? -2 : cx < 88 ? 0 : 1);
+        for (auto _ : state)
+        {
+            state.PauseTiming();
+            fillSides(battle, &labels);
+            state.ResumeTiming();
+            benchmark::DoNotOptimize(CombatSim::simulateFrames(battle, 288));
+        }
+        state.counters["survivors"] = double(battle.units(1).size() + battle.units(2).size());
+        CombatSimClock::setSource(nullptr);
+    }
+    BENCHMARK(BM_Simulate30Against30ThroughChoke)->Unit(benchmark::kMicrosecond);
 }

@@ -1,5 +1,6 @@
 // What a moving unit costs the range grids: its footprint taken off where it stood and added
-// where it stands, for footprints from a Zergling's occupancy to a sieged tank's reach.
+// where it stands, for footprints from a Zergling's occupancy to a sieged tank's reach; and a
+// unit's step of one walk tile, whole footprints against the changed rim.
 #include "units/RangeGrid.h"
 
 #include <BWAPI/UnitType.h>
@@ -29,4 +30,33 @@ namespace
     BENCHMARK_CAPTURE(BM_MoveFootprint, zergling_occupancy, UnitTypes::Zerg_Zergling, 0);
     BENCHMARK_CAPTURE(BM_MoveFootprint, dragoon_threat, UnitTypes::Protoss_Dragoon, 128 + 48);
     BENCHMARK_CAPTURE(BM_MoveFootprint, siege_tank_threat, UnitTypes::Terran_Siege_Tank_Siege_Mode, 384 + 48);
+
+    // A walking unit's usual change: one walk tile a frame, along a square circuit. Taking the
+    // footprint off and adding it again against moving only the rim that changes.
+    void BM_StepFootprint(benchmark::State &state, UnitType type, int range, bool rimOnly)
+    {
+        RangeGrid grid;
+        grid.resize(128, 128);
+        RangeGrid::footprintOffsets(type, range);
+        int x = 2000, y = 2000, step = 0;
+        for (auto _ : state)
+        {
+            const int side = (step++ / 40) % 4;
+            const int nx = x + (side == 0 ? 8 : side == 2 ? -8 : 0), ny = y + (side == 1 ? 8 : side == 3 ? -8 : 0);
+            if (rimOnly)
+                grid.move(type, range, 1, x, y, nx, ny);
+            else
+            {
+                grid.add(type, range, -1, x, y);
+                grid.add(type, range, 1, nx, ny);
+            }
+            x = nx;
+            y = ny;
+            benchmark::DoNotOptimize(grid.data.data());
+        }
+    }
+    BENCHMARK_CAPTURE(BM_StepFootprint, dragoon_threat_off_and_on, UnitTypes::Protoss_Dragoon, 128 + 48, false);
+    BENCHMARK_CAPTURE(BM_StepFootprint, dragoon_threat_rim, UnitTypes::Protoss_Dragoon, 128 + 48, true);
+    BENCHMARK_CAPTURE(BM_StepFootprint, zergling_occupancy_off_and_on, UnitTypes::Zerg_Zergling, 0, false);
+    BENCHMARK_CAPTURE(BM_StepFootprint, zergling_occupancy_rim, UnitTypes::Zerg_Zergling, 0, true);
 }

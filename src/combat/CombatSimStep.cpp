@@ -8,6 +8,8 @@
 #include <BWAPI/UnitType.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cmath>
 
 namespace CombatSim
@@ -48,25 +50,31 @@ namespace CombatSim
                     u.groundMinRange, u.groundMaxRangeSquared, u.groundMinRangeSquared};
         }
 
-        int edgeGap(const SimUnit &a, const SimUnit &b)
+        // What a living unit of a type gets back each frame: hit points for Zerg, shields for
+        // Protoss, nothing for the rest.
+        enum class Regeneration : std::uint8_t
         {
-            return Geo::edgeToEdgeDistance(BWAPI::UnitType(a.unitType), a.x, a.y, BWAPI::UnitType(b.unitType), b.x, b.y);
-        }
+            none,
+            health,
+            shields
+        };
 
-        bool inRange(const SimUnit &a, const SimUnit &b, int minRange, int maxRange)
+        const std::array<Regeneration, Geo::unitTypeCount> &regenerationTable()
         {
-            const int g = edgeGap(a, b);
-            return minRange <= g && g <= maxRange;
-        }
-
-        // The range test's gap rule between a unit's footprint and a point.
-        int gapToPoint(const SimUnit &u, BWAPI::Position w)
-        {
-            const Geo::UnitDimensions &d = Geo::dimensions(BWAPI::UnitType(u.unitType));
-            const int left = u.x - d.left, right = u.x + d.right, top = u.y - d.up, bottom = u.y + d.down;
-            const int gx = std::max({0, left - w.x - 1, w.x - right - 1});
-            const int gy = std::max({0, top - w.y - 1, w.y - bottom - 1});
-            return int(Geo::approxDistance(gx, gy));
+            static const std::array<Regeneration, Geo::unitTypeCount> table = [] {
+                std::array<Regeneration, Geo::unitTypeCount> rows{};
+                for (int id = 0; id < Geo::unitTypeCount; ++id)
+                {
+                    const BWAPI::UnitType type(id);
+                    if (id == Types::Zerg_Larva || id == Types::Zerg_Egg || id == Types::Zerg_Lurker_Egg) continue;
+                    if (type.getRace() == BWAPI::Races::Zerg)
+                        rows[id] = Regeneration::health;
+                    else if (type.getRace() == BWAPI::Races::Protoss)
+                        rows[id] = Regeneration::shields;
+                }
+                return rows;
+            }();
+            return table;
         }
 
         bool isSuicideUnit(int type)
@@ -78,7 +86,10 @@ namespace CombatSim
         class FrameStep
         {
         public:
-            explicit FrameStep(SimBattle &battle) : battle(battle), choke(battle.throughChoke()) {}
+            explicit FrameStep(SimBattle &battle)
+                : battle(battle), choke(battle.throughChoke()), dims(Geo::dimensionTable()), regeneration(regenerationTable())
+            {
+            }
 
             void run()
             {
@@ -91,8 +102,32 @@ namespace CombatSim
         private:
             SimBattle &battle;
             const bool choke;
+            // The type tables, looked up once a frame rather than in every distance test.
+            const std::array<Geo::UnitDimensions, Geo::unitTypeCount> &dims;
+            const std::array<Regeneration, Geo::unitTypeCount> &regeneration;
 
-            int label(const SimUnit &u) const { return battle.label(u.cell); }
+            int edgeGap(const SimUnit &a, const SimUnit &b) const
+            {
+                return Geo::edgeToEdgeDistance(dims[std::size_t(a.unitType)], a.x, a.y, dims[std::size_t(b.unitType)], b.x, b.y);
+            }
+
+            bool inRange(const SimUnit &a, const SimUnit &b, int minRange, int maxRange) const
+            {
+                const int g = edgeGap(a, b);
+                return minRange <= g && g <= maxRange;
+            }
+
+            // The range test's gap rule between a unit's footprint and a point.
+            int gapToPoint(const SimUnit &u, BWAPI::Position w) const
+            {
+                const Geo::UnitDimensions &d = dims[std::size_t(u.unitType)];
+                const int left = u.x - d.left, right = u.x + d.right, top = u.y - d.up, bottom = u.y + d.down;
+                const int gx = std::max({0, left - w.x - 1, w.x - right - 1});
+                const int gy = std::max({0, top - w.y - 1, w.y - bottom - 1});
+                return int(Geo::approxDistance(gx, gy));
+            }
+
+            static int label(const SimUnit &u) { return u.cellLabel; }
 
             // Ground units keep to the map and never crowd a cell of their side above 12.
             void occupancyMove(SimUnit &u, int nx, int ny)
@@ -102,6 +137,7 @@ namespace CombatSim
                     u.x = nx;
                     u.y = ny;
                     u.cell = battle.cellOf(nx, ny); // a flyer weighs nothing, its cell only gives its label
+                    u.cellLabel = battle.label(u.cell);
                     return;
                 }
                 nx = std::clamp(nx, 0, battle.mapWidth * 32 - 1);
@@ -115,6 +151,7 @@ namespace CombatSim
                     grid[u.cell] = std::uint8_t(std::max(0, grid[u.cell] - u.cellWeight));
                     grid[c] = std::uint8_t(grid[c] + u.cellWeight);
                     u.cell = c;
+                    u.cellLabel = battle.label(c);
                 }
                 u.x = nx;
                 u.y = ny;
@@ -240,13 +277,17 @@ namespace CombatSim
                 {
                     SimUnit *c = t;
                     long long dC = dT;
+                    // The nearest enemy its weapons can hit: every unit scans the other side
+                    // every frame, so the loop keeps only what differs between enemies.
+                    const bool hitsGround = u.groundDamage > 0, hitsAir = u.airDamage > 0;
+                    const bool byWaypoints = choke && !u.flying;
+                    const int ownLabel = byWaypoints ? label(u) : 0;
                     for (auto &e : others)
                     {
                         if (e.health <= 0 || e.untargetable || &e == t) continue;
-                        const Weapon w = weaponAgainst(u, e.flying);
-                        if (w.damage <= 0) continue;
-                        const long long de = targetDistance(u, e);
-                        if (de < dC && de >= w.minRangeSquared)
+                        if (!(e.flying ? hitsAir : hitsGround)) continue;
+                        const long long de = byWaypoints && label(e) != ownLabel ? targetDistance(u, e) : squaredDistance(u, e);
+                        if (de < dC && de >= (e.flying ? u.airMinRangeSquared : u.groundMinRangeSquared))
                         {
                             c = &e;
                             dC = de;
@@ -433,18 +474,18 @@ namespace CombatSim
                 }
             }
 
-            static void regenerate(SimUnit &u)
+            void regenerate(SimUnit &u) const
             {
-                const BWAPI::UnitType type(u.unitType);
-                if (type.getRace() == BWAPI::Races::Zerg)
+                switch (regeneration[std::size_t(u.unitType)])
                 {
-                    if (u.unitType == Types::Zerg_Larva || u.unitType == Types::Zerg_Egg || u.unitType == Types::Zerg_Lurker_Egg)
-                        return;
+                case Regeneration::health:
                     if (u.health < u.maxHealth) u.health = std::min(u.health + 4, u.maxHealth);
-                }
-                else if (type.getRace() == BWAPI::Races::Protoss)
-                {
+                    break;
+                case Regeneration::shields:
                     if (u.shields < u.maxShields) u.shields = std::min(u.shields + 7, u.maxShields);
+                    break;
+                case Regeneration::none:
+                    break;
                 }
             }
 

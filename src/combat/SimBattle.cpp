@@ -32,19 +32,8 @@ void SimBattle::setChoke(const std::vector<std::int8_t> &labels, BWAPI::Position
     const BWAPI::Position toEnd1(end1.x - end2.x, end1.y - end2.y);
     waypoints = {end1, end1, beyond2, BWAPI::Position(0, 0), end2, beyond1, end2};
     directions = {toEnd2, toEnd2, toEnd1, BWAPI::Position(0, 0), toEnd1, toEnd2, toEnd1};
-}
-
-int SimBattle::cellOf(int x, int y) const
-{
-    const int cx = std::clamp(x >> 4, 0, std::max(0, mapWidth * 2 - 1));
-    const int cy = std::clamp(y >> 4, 0, std::max(0, mapHeight * 2 - 1));
-    return cx + cy * mapWidth * 2;
-}
-
-int SimBattle::label(int cell) const
-{
-    if (!chokeLabels || cell < 0 || std::size_t(cell) >= chokeLabels->size()) return 0;
-    return (*chokeLabels)[cell];
+    for (auto &side : sides)
+        for (SimUnit &unit : side) unit.cellLabel = label(unit.cell);
 }
 
 void SimBattle::place(SimUnit unit, int side)
@@ -55,6 +44,7 @@ void SimBattle::place(SimUnit unit, int side)
         unit.y = std::clamp(unit.y, 0, std::max(0, mapHeight * 32 - 1));
     }
     unit.cell = cellOf(unit.x, unit.y);
+    unit.cellLabel = label(unit.cell);
     unit.moveCell = cellOf(unit.moveX, unit.moveY);
     unit.side = side;
     const int weight = throughChoke() && label(unit.cell) == 0 ? unit.sizeWeight : unit.cellWeight;

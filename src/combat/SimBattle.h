@@ -4,7 +4,9 @@
 
 #include <BWAPI/Position.h>
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -18,7 +20,8 @@ public:
     // Empties both sides and grids and leaves open ground.
     void clear();
     // Fights through a choke from now on (until the next clear): labels are the choke's side grid
-    // (-2 on the end1 side, 0 inside, 1 on the end2 side, same cell index as the grids).
+    // (-2 on the end1 side, 0 inside, 1 on the end2 side, same cell index as the grids); units
+    // already placed take their cells' labels.
     void setChoke(const std::vector<std::int8_t> &labels, BWAPI::Position end1, BWAPI::Position end2,
                   BWAPI::Position beyond1, BWAPI::Position beyond2);
     bool throughChoke() const { return chokeLabels != nullptr; }
@@ -27,10 +30,20 @@ public:
     // is put on its nearest edge so that every cell it touches lies in the grid.
     void place(SimUnit unit, int side);
 
-    // The cell of a position, clamped to the map.
-    int cellOf(int x, int y) const;
+    // The cell of a position, clamped to the map. Inline with label: every simulated unit asks
+    // both many times a frame.
+    int cellOf(int x, int y) const
+    {
+        const int cx = std::clamp(x >> 4, 0, std::max(0, mapWidth * 2 - 1));
+        const int cy = std::clamp(y >> 4, 0, std::max(0, mapHeight * 2 - 1));
+        return cx + cy * mapWidth * 2;
+    }
     // The choke label of a cell: 0 in open ground and outside the label grid.
-    int label(int cell) const;
+    int label(int cell) const
+    {
+        if (!chokeLabels || cell < 0 || std::size_t(cell) >= chokeLabels->size()) return 0;
+        return (*chokeLabels)[cell];
+    }
     // Waypoint and walking direction for a label difference d (-3..3).
     BWAPI::Position waypoint(int d) const { return waypoints[d + 3]; }
     BWAPI::Position direction(int d) const { return directions[d + 3]; }

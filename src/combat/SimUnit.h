@@ -7,6 +7,7 @@ struct SimUnit
     int x = 0;
     int y = 0;
     int cell = 0;       // occupancy cell of (x, y)
+    int cellLabel = 0;  // the battle's choke label of that cell, kept with it
     int cellWeight = 0; // what the unit adds to its cell: 0 for a flyer
     int sizeWeight = 0; // what it adds instead when placed inside a choke
     int side = 0;       // 1 or 2

@@ -112,11 +112,7 @@ namespace Geo
 
     int edgeToEdgeDistance(BWAPI::UnitType typeA, int xA, int yA, BWAPI::UnitType typeB, int xB, int yB)
     {
-        const Box a = footprint(typeA, xA, yA);
-        const Box b = footprint(typeB, xB, yB);
-        const int gapX = std::max({0, b.left - a.right - 1, a.left - b.right - 1});
-        const int gapY = std::max({0, b.top - a.bottom - 1, a.top - b.bottom - 1});
-        return int(approxDistance(gapX, gapY));
+        return edgeToEdgeDistance(dimensions(typeA), xA, yA, dimensions(typeB), xB, yB);
     }
 
     int edgeToPointDistance(BWAPI::UnitType type, int x, int y, int px, int py)

@@ -3,6 +3,7 @@
 #include <BWAPI/Position.h>
 #include <BWAPI/UnitType.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <utility>
@@ -43,6 +44,13 @@ namespace Geo
 
     // Gap between two footprints by approximate distance; 0 when they touch or overlap.
     int edgeToEdgeDistance(BWAPI::UnitType typeA, int xA, int yA, BWAPI::UnitType typeB, int xB, int yB);
+    // The same from the types' rows, inline for loops that hold the table (the combat simulation).
+    inline int edgeToEdgeDistance(const UnitDimensions &a, int xA, int yA, const UnitDimensions &b, int xB, int yB)
+    {
+        const int gapX = std::max({0, (xB - b.left) - (xA + a.right) - 1, (xA - a.left) - (xB + b.right) - 1});
+        const int gapY = std::max({0, (yB - b.up) - (yA + a.down) - 1, (yA - a.up) - (yB + b.down) - 1});
+        return int(approxDistance(gapX, gapY));
+    }
     // Gap from a footprint to a point by approximate distance.
     int edgeToPointDistance(BWAPI::UnitType type, int x, int y, int px, int py);
     // Touching edges count as overlap.

@@ -38,45 +38,64 @@ UnitType weaponSourceType(UnitType type)
     return type;
 }
 
-void PlayerGrids::threats(UnitType type, bool burrowed, bool disabled, int x, int y, int sign)
+namespace
 {
-    const UnitType source = weaponSourceType(type);
-    const bool isStatic = UnitUtil::isStaticDefence(type);
-
-    if (hasGroundContribution(type, burrowed, disabled))
+    // Every footprint a unit of the type contributes to the grids, each handed to
+    // apply(grid, range, value) with value for a sign of +1; threats and detection are those of a
+    // completed unit, occupancy and tank vicinity those of any.
+    template <class Apply>
+    void forEachThreat(PlayerGrids &grids, UnitType type, bool burrowed, bool disabled, Apply &&apply)
     {
-        const WeaponType weapon = source.groundWeapon();
-        const int perShot = tracker->weaponDamage(weapon) * source.maxGroundHits();
-        const int reach = tracker->weaponRange(weapon) + bunkerReach(type) + margin;
-        const int value = sign * perShot * bunkerFactor(type);
-        groundThreat.add(type, reach, value, x, y);
-        if (isStatic) staticGroundThreat.add(type, reach, value, x, y);
-        // The hole under a sieged tank.
-        if (weapon.minRange() > 0)
+        const UnitType source = weaponSourceType(type);
+        const bool isStatic = UnitUtil::isStaticDefence(type);
+        UpgradeTracker &tracker = *grids.tracker;
+
+        if (hasGroundContribution(type, burrowed, disabled))
         {
-            groundThreat.add(type, weapon.minRange() - margin, -sign * perShot, x, y);
-            if (isStatic) staticGroundThreat.add(type, weapon.minRange() - margin, -sign * perShot, x, y);
+            const WeaponType weapon = source.groundWeapon();
+            const int perShot = tracker.weaponDamage(weapon) * source.maxGroundHits();
+            const int reach = tracker.weaponRange(weapon) + bunkerReach(type) + grids.margin;
+            const int value = perShot * bunkerFactor(type);
+            apply(grids.groundThreat, reach, value);
+            if (isStatic) apply(grids.staticGroundThreat, reach, value);
+            // The hole under a sieged tank.
+            if (weapon.minRange() > 0)
+            {
+                apply(grids.groundThreat, weapon.minRange() - grids.margin, -perShot);
+                if (isStatic) apply(grids.staticGroundThreat, weapon.minRange() - grids.margin, -perShot);
+            }
+        }
+
+        if (hasAirContribution(type, burrowed, disabled))
+        {
+            const WeaponType weapon = source.airWeapon();
+            const int value = tracker.weaponDamage(weapon) * bunkerFactor(type) * source.maxAirHits();
+            apply(grids.airThreat, tracker.weaponRange(weapon) + bunkerReach(type) + grids.margin, value);
+        }
+
+        if (type.isDetector() && !disabled)
+        {
+            const int reach = grids.margin + (type.isBuilding() ? 224 : tracker.unitSightRange(type));
+            apply(grids.detection, reach, 1);
         }
     }
 
-    if (hasAirContribution(type, burrowed, disabled))
+    template <class Apply>
+    void forEachOccupancy(PlayerGrids &grids, UnitType type, bool burrowed, bool disabled, Apply &&apply)
     {
-        const WeaponType weapon = source.airWeapon();
-        const int value = sign * tracker->weaponDamage(weapon) * bunkerFactor(type) * source.maxAirHits();
-        airThreat.add(type, tracker->weaponRange(weapon) + bunkerReach(type) + margin, value, x, y);
+        if (!type.isFlyer() && !burrowed) apply(grids.groundOccupancy, 0, 1);
+        if (!disabled && isSiegeTank(type)) apply(grids.siegeTankVicinity, 44, 1);
     }
+}
 
-    if (type.isDetector() && !disabled)
-    {
-        const int reach = margin + (type.isBuilding() ? 224 : tracker->unitSightRange(type));
-        detection.add(type, reach, sign, x, y);
-    }
+void PlayerGrids::threats(UnitType type, bool burrowed, bool disabled, int x, int y, int sign)
+{
+    forEachThreat(*this, type, burrowed, disabled, [&](RangeGrid &grid, int range, int value) { grid.add(type, range, sign * value, x, y); });
 }
 
 void PlayerGrids::occupancy(UnitType type, bool burrowed, bool disabled, int x, int y, int sign)
 {
-    if (!type.isFlyer() && !burrowed) groundOccupancy.add(type, 0, sign, x, y);
-    if (!disabled && isSiegeTank(type)) siegeTankVicinity.add(type, 44, sign, x, y);
+    forEachOccupancy(*this, type, burrowed, disabled, [&](RangeGrid &grid, int range, int value) { grid.add(type, range, sign * value, x, y); });
 }
 
 void PlayerGrids::addUnit(UnitType type, bool burrowed, bool disabled, int x, int y)
@@ -102,8 +121,16 @@ void PlayerGrids::moveUnit(UnitType newType, bool newBurrowed, bool newDisabled,
     if (newType == oldType && newBurrowed == oldBurrowed && newDisabled == oldDisabled && (newX >> 3) == (oldX >> 3) &&
         (newY >> 3) == (oldY >> 3))
         return;
-    removeUnit(oldType, oldX, oldY, completed, oldBurrowed, oldDisabled);
-    addPresence(newType, completed, newBurrowed, newDisabled, newX, newY);
+    if (newType != oldType || newBurrowed != oldBurrowed || newDisabled != oldDisabled)
+    {
+        removeUnit(oldType, oldX, oldY, completed, oldBurrowed, oldDisabled);
+        addPresence(newType, completed, newBurrowed, newDisabled, newX, newY);
+        return;
+    }
+    // Only the position changed: every footprint moves as it is.
+    auto move = [&](RangeGrid &grid, int range, int value) { grid.move(newType, range, value, oldX, oldY, newX, newY); };
+    forEachOccupancy(*this, newType, newBurrowed, newDisabled, move);
+    if (completed) forEachThreat(*this, newType, newBurrowed, newDisabled, move);
 }
 
 void PlayerGrids::applyDamageChange(UnitType type, WeaponType weapon, int oldDamage, int newDamage, int x, int y,

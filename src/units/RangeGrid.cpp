@@ -5,23 +5,44 @@
 #include <algorithm>
 #include <map>
 
+// The offsets of one type and range as columns: for each dx in order, the contiguous dy from low
+// to high (walk tiles of one column are adjacent in the grid).
+struct RangeGrid::Column
+{
+    int dx;
+    int dyLow;
+    int dyHigh;
+};
+
 namespace
 {
     using Offsets = RangeGrid::Offsets;
+    using Column = RangeGrid::Column;
 
-    // The offsets of one type and range, and the same as columns: for each dx in order, the
-    // contiguous dy from low to high (walk tiles of one column are adjacent in the grid).
-    struct Column
-    {
-        int dx;
-        int dyLow;
-        int dyHigh;
-    };
+    // The offsets of one type and range, and the same as columns.
     struct Footprint
     {
         Offsets offsets;
         std::vector<Column> columns;
+        // One column for every dx from the first to the last, so columns[dx - first dx] is dx's.
+        bool everyColumn = false;
     };
+
+    bool hasEveryColumn(const std::vector<Column> &columns)
+    {
+        for (std::size_t i = 0; i < columns.size(); ++i)
+            if (columns[i].dx != columns.front().dx + int(i)) return false;
+        return !columns.empty();
+    }
+
+    void addRun(int *cells, int low, int high, int delta)
+    {
+        // Eight cells a step where the column allows, so the compiler adds them at once.
+        int wy = low;
+        for (; wy + 8 <= high + 1; wy += 8)
+            for (int k = 0; k < 8; ++k) cells[wy + k] += delta;
+        for (; wy <= high; ++wy) cells[wy] += delta;
+    }
 
     std::map<std::pair<int, int>, Footprint> &offsetCache()
     {
@@ -88,6 +109,7 @@ namespace
         if (auto it = cache.find(key); it != cache.end()) return it->second;
         Footprint made{computeOffsets(type, range), {}};
         made.columns = columnsOf(made.offsets);
+        made.everyColumn = hasEveryColumn(made.columns);
         return cache.emplace(key, std::move(made)).first->second;
     }
 }
@@ -105,19 +127,66 @@ void RangeGrid::resize(int mapWidthTiles, int mapHeightTiles)
 
 void RangeGrid::add(BWAPI::UnitType type, int range, int delta, int x, int y)
 {
+    addColumns(footprint(type, range).columns, delta, x, y);
+}
+
+void RangeGrid::addColumns(const std::vector<Column> &columns, int delta, int x, int y)
+{
     const int cx = x >> 3;
     const int cy = y >> 3;
-    for (const Column &column : footprint(type, range).columns)
+    for (const Column &column : columns)
     {
         const int wx = cx + column.dx;
         if (wx < 0 || wx >= width) continue;
         const int low = std::max(0, cy + column.dyLow);
         const int high = std::min(height - 1, cy + column.dyHigh);
+        addRun(data.data() + std::size_t(wx) * std::size_t(height), low, high, delta);
+    }
+}
+
+void RangeGrid::move(BWAPI::UnitType type, int range, int delta, int fromX, int fromY, int toX, int toY)
+{
+    const int fromCx = fromX >> 3, fromCy = fromY >> 3;
+    const int toCx = toX >> 3, toCy = toY >> 3;
+    if (fromCx == toCx && fromCy == toCy) return;
+    const Footprint &f = footprint(type, range);
+    // A small footprint (a unit's own occupancy) is cheaper rewritten whole than compared column
+    // by column.
+    if (!f.everyColumn || f.offsets.size() < 64)
+    {
+        addColumns(f.columns, -delta, fromX, fromY);
+        addColumns(f.columns, delta, toX, toY);
+        return;
+    }
+    const int firstDx = f.columns.front().dx;
+    const int lastDx = f.columns.back().dx;
+    // The rows one footprint covers in the map's column wx, as [low, high]; empty as high = low - 1,
+    // so that the two parts of a difference below never overlap.
+    auto rows = [&](int wx, int cx, int cy, int &low, int &high) {
+        const int dx = wx - cx;
+        if (dx < firstDx || dx > lastDx)
+        {
+            low = 0;
+            high = -1;
+            return;
+        }
+        const Column &column = f.columns[std::size_t(dx - firstDx)];
+        low = std::max(0, cy + column.dyLow);
+        high = std::min(height - 1, cy + column.dyHigh);
+        if (high < low) high = low - 1;
+    };
+    const int wxLow = std::max(0, std::min(fromCx, toCx) + firstDx);
+    const int wxHigh = std::min(width - 1, std::max(fromCx, toCx) + lastDx);
+    for (int wx = wxLow; wx <= wxHigh; ++wx)
+    {
+        int fromLow, fromHigh, toLow, toHigh;
+        rows(wx, fromCx, fromCy, fromLow, fromHigh);
+        rows(wx, toCx, toCy, toLow, toHigh);
         int *cells = data.data() + std::size_t(wx) * std::size_t(height);
-        // Eight cells a step where the column allows, so the compiler adds them at once.
-        int wy = low;
-        for (; wy + 8 <= high + 1; wy += 8)
-            for (int k = 0; k < 8; ++k) cells[wy + k] += delta;
-        for (; wy <= high; ++wy) cells[wy] += delta;
+        // The rows left behind lose the footprint, the rows newly reached gain it.
+        addRun(cells, fromLow, std::min(fromHigh, toLow - 1), -delta);
+        addRun(cells, std::max(fromLow, toHigh + 1), fromHigh, -delta);
+        addRun(cells, toLow, std::min(toHigh, fromLow - 1), delta);
+        addRun(cells, std::max(toLow, fromHigh + 1), toHigh, delta);
     }
 }

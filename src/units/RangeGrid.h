@@ -49,6 +49,10 @@ struct RangeGrid
     // Adds delta to every walk tile holding a pixel within `range` of the footprint of `type`
     // centred at pixel (x, y); tiles off the map are skipped.
     void add(BWAPI::UnitType type, int range, int delta, int x, int y);
+    // The same values as add(type, range, -delta, fromX, fromY) then add(type, range, delta, toX,
+    // toY), writing only the walk tiles the two footprints do not share: a unit that stepped one
+    // walk tile changes a thin rim of its reach, not all of it.
+    void move(BWAPI::UnitType type, int range, int delta, int fromX, int fromY, int toX, int toY);
 
     int atWalk(int walkX, int walkY) const { return data[std::size_t(walkX * height + walkY)]; }
     // The value at a pixel inside the map.
@@ -60,4 +64,9 @@ struct RangeGrid
     static const Offsets &footprintOffsets(BWAPI::UnitType type, int range);
     // Drops the kept offsets, so that a benchmark can measure their first use again.
     static void forgetFootprintOffsets();
+
+    struct Column;
+
+private:
+    void addColumns(const std::vector<Column> &columns, int delta, int x, int y);
 };

@@ -505,4 +505,30 @@ namespace
         EXPECT_EQ(battle.occupancy(1, start), 8);
         EXPECT_EQ(battle.occupancy(1, start + 1), 4);
     }
+
+    // Units that cross the choke, on foot and in the air, carry their new cells' labels: the
+    // distances and the holding rule read the label kept with the cell.
+    TEST_F(ChokeTest, CrossingUnitsKeepTheirCellsLabels)
+    {
+        add(1, U::Protoss_Zealot, 100, 64);
+        add(1, U::Protoss_Scout, 120, 120);
+        add(2, U::Terran_Marine, 480, 64).cooldown = 200;
+        for (int frame = 0; frame < 60; ++frame)
+        {
+            CombatSim::simulateFrame(battle);
+            for (int side : {1, 2})
+                for (const SimUnit &u : battle.units(side)) ASSERT_EQ(u.cellLabel, battle.label(u.cell)) << "frame " << frame;
+        }
+        for (const SimUnit &u : battle.units(1)) EXPECT_EQ(u.cellLabel, 1) << u.unitType;
+    }
+
+    TEST_F(ChokeTest, ChokeSetAfterPlacingRelabelsTheUnits)
+    {
+        battle.clear();
+        add(1, U::Protoss_Zealot, 100, 64);
+        add(2, U::Terran_Marine, 480, 64);
+        battle.setChoke(labels, {224, 64}, {288, 64}, {192, 64}, {320, 64});
+        EXPECT_EQ(unit(1).cellLabel, -2);
+        EXPECT_EQ(unit(2).cellLabel, 1);
+    }
 }

@@ -111,3 +111,44 @@ TEST(RangeGrid, AddChangesExactlyTheOffsetTilesOnTheMapAtEveryEdge)
             << c.type.getName() << " range " << c.range << " at " << c.x << "," << c.y;
     }
 }
+
+TEST(RangeGrid, MoveLeavesTheSameValuesAsTakingOffAndAddingAgain)
+{
+    // A 6 x 5 tile map (24 x 20 walk tiles) that already holds other footprints: steps of one walk
+    // tile each way, diagonal and long jumps, moves within one walk tile, across and beyond every
+    // edge, and footprints wider than the map.
+    const struct
+    {
+        BWAPI::UnitType type;
+        int range;
+        int fromX, fromY, toX, toY;
+    } cases[] = {
+        {BWAPI::UnitTypes::Zerg_Zergling, 0, 100, 80, 108, 80},
+        {BWAPI::UnitTypes::Zerg_Zergling, 0, 100, 80, 103, 85},
+        {BWAPI::UnitTypes::Protoss_Dragoon, 176, 90, 70, 90, 62},
+        {BWAPI::UnitTypes::Protoss_Dragoon, 176, 90, 70, 99, 79},
+        {BWAPI::UnitTypes::Protoss_Dragoon, 176, 90, 70, 20, 150},
+        {BWAPI::UnitTypes::Protoss_Dragoon, 176, 4, 4, 0, 0},
+        {BWAPI::UnitTypes::Protoss_Dragoon, 176, 185, 150, 191, 159},
+        {BWAPI::UnitTypes::Protoss_Zealot, 30, 2, 150, 40, 2},
+        {BWAPI::UnitTypes::Protoss_Zealot, 30, 100, 80, 1000, 900},
+        {BWAPI::UnitTypes::Terran_Siege_Tank_Siege_Mode, 432, 96, 80, 104, 72},
+        {BWAPI::UnitTypes::Terran_Siege_Tank_Siege_Mode, 0, 96, 80, 120, 80},
+        {BWAPI::UnitTypes::Zerg_Overlord, 270, 60, 60, 68, 52},
+    };
+    for (const auto &c : cases)
+    {
+        RangeGrid moved, reference;
+        for (RangeGrid *grid : {&moved, &reference})
+        {
+            grid->resize(6, 5);
+            grid->add(BWAPI::UnitTypes::Protoss_Zealot, 30, 5, 60, 90);
+            grid->add(c.type, c.range, -2, c.fromX, c.fromY);
+        }
+        moved.move(c.type, c.range, -2, c.fromX, c.fromY, c.toX, c.toY);
+        reference.add(c.type, c.range, 2, c.fromX, c.fromY);
+        reference.add(c.type, c.range, -2, c.toX, c.toY);
+        EXPECT_TRUE(std::equal(reference.data.begin(), reference.data.end(), moved.data.begin()))
+            << c.type.getName() << " range " << c.range << " from " << c.fromX << "," << c.fromY << " to " << c.toX << "," << c.toY;
+    }
+}
