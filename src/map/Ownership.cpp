@@ -148,13 +148,18 @@ namespace Map
     void checkBaseOwner(Base *base, const std::shared_ptr<UnitImpl> &lost)
     {
         if (!base || !base->owner || base->lastScouted == -1) return;
+        // An enemy building out of sight still stands as long as its record has not been found gone;
+        // the game answers exists() only for what we see.
+        auto standing = [](const UnitImpl &u, BWAPI::Unit g) {
+            return g->exists() || (RegistryView::owner(u) != game().self() && RegistryView::presentAtPosition(u));
+        };
         auto buildingNear = [&](const std::vector<std::shared_ptr<UnitImpl>> &records) {
             const int lostId = lost ? RegistryView::id(*lost) : -1;
             for (const auto &u : records)
             {
                 if (lost && RegistryView::id(*u) == lostId) continue;
                 const BWAPI::Unit g = RegistryView::gameUnit(*u);
-                if (!g || !g->exists() || !RegistryView::type(*u).isBuilding()) continue;
+                if (!g || !standing(*u, g) || !RegistryView::type(*u).isBuilding()) continue;
                 if (approx(RegistryView::position(*u), base->centre) < 320) return true;
             }
             return false;

@@ -23,6 +23,7 @@ namespace RegistryView
     int id(const UnitImpl &unit) { return unit.id; }
     BWAPI::Position position(const UnitImpl &unit) { return unit.position; }
     bool flying(const UnitImpl &unit) { return unit.flying; }
+    bool presentAtPosition(const UnitImpl &unit) { return unit.presentAtPosition; }
     BWAPI::TilePosition tilePosition(const UnitImpl &unit) { return unit.getTilePosition(); }
 
     std::vector<std::shared_ptr<UnitImpl>> myUnits() { return {Units::myUnits.begin(), Units::myUnits.end()}; }

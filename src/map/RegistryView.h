@@ -30,6 +30,8 @@ namespace RegistryView
     int id(const UnitImpl &unit);
     BWAPI::Position position(const UnitImpl &unit);
     bool flying(const UnitImpl &unit);
+    // Not yet known to have left its last seen position.
+    bool presentAtPosition(const UnitImpl &unit);
     // The build tile when valid, else the tile under the position.
     BWAPI::TilePosition tilePosition(const UnitImpl &unit);
 
