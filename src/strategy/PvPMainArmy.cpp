@@ -95,14 +95,16 @@ namespace
             const Base *natural = Map::getPlayerBases(self).natural;
             const bool backdoor = Map::mapSpecificOverride && Map::mapSpecificOverride->hasBackdoorNatural();
             const bool naturalHolds = natural && natural->owner == self && natural->depot && natural->depot->completed && !backdoor;
-            if (!naturalHolds)
+            // An army fleeing home calls the attack off once it is back. Being at home alone is no
+            // reason: every attack sets out from there.
+            const bool fleeing = vanguard.activity == UnitCluster::Activity::Regrouping &&
+                                 vanguard.subActivity == UnitCluster::SubActivity::Flee;
+            if (!naturalHolds && fleeing)
             {
-                const bool fleeingHome = vanguard.activity == UnitCluster::Activity::Regrouping &&
-                                         vanguard.subActivity == UnitCluster::SubActivity::Flee &&
-                                         PvP::isNearOurMain(vanguard.center.x, vanguard.center.y);
-                const bool frontAtHome = vanguard.vanguard && PvP::isNearOurMain(vanguard.vanguard->position.x,
-                                                                                 vanguard.vanguard->position.y);
-                if (fleeingHome || frontAtHome) return false;
+                const bool centreHome = PvP::isNearOurMain(vanguard.center.x, vanguard.center.y);
+                const bool frontHome = vanguard.vanguard && PvP::isNearOurMain(vanguard.vanguard->position.x,
+                                                                               vanguard.vanguard->position.y);
+                if (centreHome || frontHome) return false;
             }
         }
         return true;

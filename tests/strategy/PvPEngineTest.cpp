@@ -320,3 +320,36 @@ TEST_F(PvPEngine, FastExpansionTakesTheNaturalOnlyWhileWeHoldOneBase)
     engine.naturalExpansion(plays, goals);
     EXPECT_TRUE(goals.empty());
 }
+
+// An attack whose army still stands at home keeps going; only an army fleeing home calls it off
+// while the natural is not ours. (The map is one room, so every point is near our main.)
+TEST_F(PvPEngine, AnAttackIsCalledOffOnlyByTheArmyFleeingHome)
+{
+    using Activity = UnitCluster::Activity;
+    using Sub = UnitCluster::SubActivity;
+    struct Case
+    {
+        Activity activity;
+        Sub subActivity;
+        bool defensive;
+    };
+    const Case cases[] = {
+        {Activity::Moving, Sub::None, false},
+        {Activity::Attacking, Sub::None, false},
+        {Activity::Regrouping, Sub::StandGround, false},
+        {Activity::Regrouping, Sub::Flee, true},
+    };
+    Base *enemyMain = baseAt(enemyStart);
+    enemyOwns(enemyMain, 0);
+    engine.ourStrategy = Our::Normal;
+    for (const Case &c : cases)
+    {
+        plays.clear();
+        auto attack = std::make_shared<AttackEnemyBase>(enemyMain);
+        plays.push_back(attack);
+        giveVanguard(*attack->getSquad(), Map::getMyMain()->centre, 4, c.activity, 0);
+        attack->getSquad()->vanguardCluster->subActivity = c.subActivity;
+        ASSERT_TRUE(PvP::isNearOurMain(Map::getMyMain()->centre.x, Map::getMyMain()->centre.y));
+        EXPECT_EQ(engine.isMainArmyDefensive(plays), c.defensive) << int(c.activity) << " " << int(c.subActivity);
+    }
+}
