@@ -1,6 +1,8 @@
 #include "RegistryTestSupport.h"
 
 #include "economy/Workers.h"
+#include "map/Base.h"
+#include "map/Map.h"
 #include "shell/FrameCounter.h"
 #include "units/MyCannon.h"
 #include "units/MyCarrier.h"
@@ -28,6 +30,12 @@ namespace
     {
     protected:
         RandomEnemyRegistryTest() : RegistryHostTest(Races::Random) {}
+    };
+
+    class ProtossEnemyRegistryTest : public RegistryHostTest
+    {
+    protected:
+        ProtossEnemyRegistryTest() : RegistryHostTest(Races::Protoss) {}
     };
 
     const Position middle(1024, 1024);
@@ -326,4 +334,36 @@ TEST_F(RegistryTest, OwnUnitsWithTheirOwnMicroGetTheirRecordType)
     EXPECT_NE(std::dynamic_pointer_cast<MyCarrier>(Units::unitIdToMyUnit[carrier.id]), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<MyCannon>(Units::unitIdToMyUnit[cannon.id]), nullptr);
     EXPECT_NE(std::dynamic_pointer_cast<MyWorkerImpl>(Units::unitIdToMyUnit[probe.id]), nullptr);
+}
+
+// An enemy base keeps its owner while its buildings are out of sight (no creep tells it here); it
+// is given up once the last of them is found gone from where it stood.
+TEST_F(ProtossEnemyRegistryTest, EnemyBaseStaysOwnedOutOfSightUntilItsBuildingIsFoundGone)
+{
+    const auto passWithMap = [this](int count) {
+        for (int i = 0; i < count; ++i)
+        {
+            Map::update();
+            pass();
+        }
+    };
+    host::HostUnit &nexus = game->createBuilding(1, UnitTypes::Protoss_Nexus, TilePosition(enemyDepotX, enemyDepotY));
+    game->refresh();
+    passWithMap(2);
+    Base *base = Map::baseNear(enemyDepotX * 32 + 64, enemyDepotY * 32 + 48);
+    ASSERT_NE(base, nullptr);
+    ASSERT_EQ(base->owner, enemy());
+    ASSERT_NE(base->lastScouted, -1);
+
+    game->unrevealAll(0);
+    game->refresh();
+    passWithMap(100);   // several of the periodic ownership checks
+    EXPECT_EQ(base->owner, enemy());
+    EXPECT_EQ(Map::getPlayerBases(enemy()).currentMain, base);
+
+    game->killUnit(nexus);
+    game->revealAll(0);
+    game->refresh();
+    passWithMap(3);
+    EXPECT_EQ(base->owner, nullptr);
 }
