@@ -1,7 +1,8 @@
 // Per-frame movement work for 100 own units crossing a 128 x 128 real map: their move orders along
 // choke paths and navigation grids, plus the grid repairs of a building placed and one removed every
 // frame. The game itself advances outside the timed part. Target: under 2 ms a frame. Also the
-// start-up cost of building every navigation grid.
+// start-up cost of building every navigation grid, and the repairs of the frames that read every
+// grid after a building at the main's choke or a Nexus at the natural.
 #include "RealMapGame.h"
 
 #include "UnitsTestSupport.h"
@@ -150,6 +151,48 @@ namespace
         BWAPI::BroodwarPtr = nullptr;
     }
 
+    // Another of the slowest frames: our Nexus goes up at the natural. Its footprint and the
+    // natural's mining area close together, beside the target of the natural's grid and on the
+    // way out of the main for most others, and the next frame reads every base's grid. The base is
+    // given up and the Nexus removed again outside the timing.
+    void repairEveryGridAfterTakingTheNatural(benchmark::State &state)
+    {
+        const auto hosted = realMapGame(state, "FightingSpirit");
+        if (!hosted) return;
+        host::HostGame &game = *hosted;
+        game.createBuilding(0, BWAPI::UnitTypes::Protoss_Nexus, game.map().startLocations.at(0));
+        startWorldModel(game);
+        const BWAPI::Player self = game.view(0)->self();
+        Base *natural = Map::getPlayerBases(self).natural;
+        if (!natural)
+        {
+            state.SkipWithError("no natural");
+            return;
+        }
+        const BWAPI::TilePosition depot = natural->depotTile;
+        const BWAPI::UnitType nexus = BWAPI::UnitTypes::Protoss_Nexus;
+        const auto readEveryGrid = [] {
+            for (auto &[key, pair] : PathFinding::navGrids) pair.first.update();
+        };
+        readEveryGrid();
+        for (auto _ : state)
+        {
+            if (Walkability::setWalkable(false, depot.x, depot.y, nexus.tileWidth(), nexus.tileHeight()))
+                PathFinding::onTilesBlocked(nexus, depot.x, depot.y);
+            Map::setBaseOwner(natural, self, nullptr);
+            readEveryGrid();
+            state.PauseTiming();
+            Map::setBaseOwner(natural, nullptr, nullptr);
+            if (Walkability::setWalkable(true, depot.x, depot.y, nexus.tileWidth(), nexus.tileHeight()))
+                PathFinding::onTilesFreed(nexus, depot.x, depot.y);
+            readEveryGrid();
+            state.ResumeTiming();
+        }
+        state.counters["grids"] = double(PathFinding::navGrids.size());
+        Units::initialize();
+        BWAPI::BroodwarPtr = nullptr;
+    }
+
     // Start-up: both grids of every base and analysed choke.
     void initializeNavGrids(benchmark::State &state)
     {
@@ -171,4 +214,5 @@ namespace
 BENCHMARK(initializeNavGrids)->Unit(benchmark::kMillisecond);
 BENCHMARK(repairAfterAWallBuildingInTheNaturalChoke)->Unit(benchmark::kMillisecond);
 BENCHMARK(repairEveryGridAfterABuildingAtTheMainChoke)->Unit(benchmark::kMillisecond);
+BENCHMARK(repairEveryGridAfterTakingTheNatural)->Unit(benchmark::kMillisecond);
 BENCHMARK(moveOrdersFor100Units)->Unit(benchmark::kMillisecond)->Iterations(600);

@@ -3,8 +3,9 @@
 // that Map::initialize runs first timed on its own, so that the map model's own share shows.
 // Target: under 150 ms on each map.
 //
-// Also the first frame that sees enemy units on a real map: the enemy's grids and its units'
-// footprint offsets are made then. Target: under 3 ms.
+// Also two first frames on a real map: the first of the game against Protoss, whose engine asks for
+// the natural wall then, and the first that sees enemy units, when the enemy's grids and its units'
+// footprint offsets are made. Target: each under 3 ms.
 #include "BWEM/Map.h"
 #include "host/HostGame.h"
 #include "host/MapLoader.h"
@@ -124,6 +125,31 @@ namespace
         state.counters["other"] = rest / n;
     }
 
+    // The first frame against Protoss, whose engine asks for the natural wall then: the start-up
+    // before it is a counter (milliseconds), the frame is the time. Target: the frame under 3 ms.
+    void firstFrameAgainstProtoss(benchmark::State &state, const host::MapData &map)
+    {
+        ScratchWorkDir work;
+        KestrimbardAIModule module;
+        double startup = 0.0;
+        for (auto _ : state)
+        {
+            state.PauseTiming();
+            auto game = newGame(map, BWAPI::Races::Protoss);
+            const auto start = Clock::now();
+            module.onStart();
+            startup += millisSince(start);
+            state.ResumeTiming();
+            module.onFrame();
+            state.PauseTiming();
+            module.onEnd(false);
+            BWEM::Map::Destroy();
+            BWAPI::BroodwarPtr = nullptr;
+            state.ResumeTiming();
+        }
+        state.counters["startup"] = startup / double(state.iterations());
+    }
+
     // A walkable spot about six tiles from our depot, inside its sight.
     BWAPI::Position besideOurDepot(host::HostGame &game)
     {
@@ -202,6 +228,12 @@ namespace
         for (const auto &folder : realMapFolders()) maps.push_back(host::loadMapFolder(folder));
         for (const host::MapData &map : maps)
             benchmark::RegisterBenchmark(("ModuleStart/" + map.name).c_str(), [&map](benchmark::State &state) { moduleStart(state, map); })
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(5);
+
+        for (const host::MapData &map : maps)
+            benchmark::RegisterBenchmark(("FirstFrame/" + map.name + "/Protoss").c_str(),
+                                         [&map](benchmark::State &state) { firstFrameAgainstProtoss(state, map); })
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(5);
 

@@ -4,6 +4,7 @@
 #include "map/Walkability.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace
 {
@@ -12,8 +13,6 @@ namespace
     constexpr int dy[8] = {0, 1, 0, 1, -1, -1, 1, -1};
     constexpr int straightDirections[4] = {0, 2, 4, 6};
     constexpr int diagonalDirections[4] = {1, 3, 5, 7};
-    // Children are collected in this order during invalidation.
-    constexpr int childOrder[8] = {1, 3, 5, 7, 0, 2, 4, 6};
 
     // Costs stay below the unreached marker however long the route.
     constexpr int maxCost = NavGrid::unreached - 1;
@@ -25,8 +24,6 @@ namespace
         std::vector<NavGrid::GridNode *> reached;
         std::vector<std::uint8_t> marks;
     } invalidationScratch;
-
-    bool gridSet(const std::vector<bool> &grid, int index) { return std::size_t(index) < grid.size() && grid[std::size_t(index)]; }
 
     // The direction code of the step from one node to a neighbouring one.
     int directionBetween(const NavGrid::GridNode &from, const NavGrid::GridNode &to)
@@ -188,12 +185,6 @@ bool NavGrid::isSeed(int x, int y) const
     return inRing && !inRect;
 }
 
-inline bool NavGrid::passable(const GridNode &node) const
-{
-    const int index = node.x + node.y * width;
-    return gridSet(Walkability::walkable, index) && !gridSet(Map::myMiningAreaTiles, index);
-}
-
 void NavGrid::pushEntries(GridNode *node)
 {
     const std::uint32_t slot = indexOf(node) * 2;
@@ -248,42 +239,50 @@ NavGrid::Entry NavGrid::pop()
     return top;
 }
 
-inline void NavGrid::relax(GridNode *p, int d)
-{
-    const int nx = p->x + dx[d], ny = p->y + dy[d];
-    if (nx < 0 || ny < 0 || nx >= width || ny >= height) return;
-    GridNode *n = &nodes[std::size_t(nx + ny * width)];
-    const bool diagonal = d & 1;
-    const int c = std::min(int(p->cost) + (diagonal ? diagonalCost : straightCost), maxCost);
-    if (c >= n->cost) return;
-    // Both corner tiles are on the map, as the neighbour is: the walkable grid is read directly.
-    if (diagonal && gridSet(Walkability::walkable, nx + ny * width))
-    {
-        auto cornerOk = [this](int x, int y) {
-            return gridSet(Walkability::walkable, x + y * width) ||
-                   (Map::mapSpecificOverride && Map::mapSpecificOverride->canCutCorner(x, y));
-        };
-        if (!cornerOk(nx, p->y) || !cornerOk(p->x, ny)) return;
-    }
-    n->cost = std::uint16_t(c);
-    if (n->next != p)
-    {
-        if (GridNode *old = n->next) old->childFlags &= std::uint8_t(~(1u << directionBetween(*old, *n)));
-        n->next = p;
-        p->childFlags |= std::uint8_t(1u << d);
-    }
-    if (passable(*n)) pushEntries(n);
-}
-
 void NavGrid::update()
 {
     if (!pending.empty()) invalidate();
+    if (queue.empty()) return;
+    // The packed grids read once per entry and neighbour: their sizes and starts are taken once.
+    // Tiles beyond a shorter grid count as unset.
+    const std::vector<bool> &walkableTiles = Walkability::walkable, &miningTiles = Map::myMiningAreaTiles;
+    const std::size_t walkableCount = walkableTiles.size(), miningCount = miningTiles.size();
+    const std::vector<bool>::const_iterator walkableBits = walkableTiles.begin(), miningBits = miningTiles.begin();
+    auto walkableAt = [&](std::size_t i) { return i < walkableCount && walkableBits[std::ptrdiff_t(i)]; };
+    auto openAt = [&](std::size_t i) { return walkableAt(i) && !(i < miningCount && miningBits[std::ptrdiff_t(i)]); };
+    const MapSpecificOverride *override = Map::mapSpecificOverride.get();
+    GridNode *const base = nodes.data();
+    const int w = width;
+    auto cornerOk = [&](int x, int y) { return walkableAt(std::size_t(x + y * w)) || (override && override->canCutCorner(x, y)); };
+    // The step from p to its neighbour (nx, ny) in direction d: a lower cost takes p as the
+    // neighbour's next, moving the child flag from its former next.
+    auto relax = [&](GridNode *p, int nx, int ny, int d) __attribute__((always_inline)) {
+        if (nx < 0 || ny < 0 || nx >= w || ny >= height) return;
+        const std::size_t index = std::size_t(nx + ny * w);
+        GridNode *n = base + index;
+        const bool diagonal = d & 1;
+        const int c = std::min(int(p->cost) + (diagonal ? diagonalCost : straightCost), maxCost);
+        if (c >= n->cost) return;
+        if (diagonal && walkableAt(index) && (!cornerOk(nx, p->y) || !cornerOk(p->x, ny))) return;
+        n->cost = std::uint16_t(c);
+        if (n->next != p)
+        {
+            if (GridNode *old = n->next) old->childFlags &= std::uint8_t(~(1u << directionBetween(*old, *n)));
+            n->next = p;
+            p->childFlags |= std::uint8_t(1u << d);
+        }
+        if (openAt(index)) pushEntries(n);
+    };
     while (!queue.empty())
     {
         const Entry e = pop();
         GridNode *node = e.node(nodes);
-        if (node->cost == unreached || !passable(*node)) continue;
-        for (int d : e.diagonal() ? diagonalDirections : straightDirections) relax(node, d);
+        if (node->cost == unreached || !openAt(e.slot >> 1)) continue;
+        const int px = node->x, py = node->y;
+        if (e.diagonal())
+            for (int d : diagonalDirections) relax(node, px + dx[d], py + dy[d], d);
+        else
+            for (int d : straightDirections) relax(node, px + dx[d], py + dy[d], d);
     }
 }
 
@@ -320,22 +319,27 @@ void NavGrid::invalidate()
     for (const auto &t : pending) reached.push_back(nodeAt(t.x, t.y));
     const std::size_t firstReset = reached.size();
     int minX = width, minY = height, maxX = -1, maxY = -1;
+    // A child flag is only ever set toward a neighbour on the map, so its node is found by index.
+    std::ptrdiff_t step[8];
+    for (int d = 0; d < 8; ++d) step[d] = dx[d] + std::ptrdiff_t(dy[d]) * width;
     for (std::size_t next = 0; next < reached.size(); ++next)
     {
         GridNode *node = reached[next];
-        for (int d : childOrder)
-        {
-            if (!(node->childFlags & (1u << d))) continue;
-            GridNode *child = nodeAt(node->x + dx[d], node->y + dy[d]);
-            if (!child || child->next != node) continue;
-            child->cost = unreached;
-            child->next = nullptr;
-            reached.push_back(child);
-            minX = std::min(minX, int(child->x));
-            maxX = std::max(maxX, int(child->x));
-            minY = std::min(minY, int(child->y));
-            maxY = std::max(maxY, int(child->y));
-        }
+        // Children in the order the repair has always taken them: the set flags of the diagonal
+        // directions, then those of the straight ones, each in direction order.
+        for (unsigned bits : {node->childFlags & 0xAAu, node->childFlags & 0x55u})
+            for (; bits; bits &= bits - 1)
+            {
+                GridNode *child = node + step[std::countr_zero(bits)];
+                if (child->next != node) continue;
+                child->cost = unreached;
+                child->next = nullptr;
+                reached.push_back(child);
+                minX = std::min(minX, int(child->x));
+                maxX = std::max(maxX, int(child->x));
+                minY = std::min(minY, int(child->y));
+                maxY = std::max(maxY, int(child->y));
+            }
         node->childFlags = 0;
     }
     pending.clear();

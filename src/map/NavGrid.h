@@ -78,10 +78,8 @@ private:
     void pushEntries(GridNode *node);
     void push(Entry entry);
     Entry pop();
-    void relax(GridNode *from, int direction);
     std::uint32_t indexOf(const GridNode *node) const { return std::uint32_t(node - nodes.data()); }
     void invalidate();
-    bool passable(const GridNode &node) const;
     bool isSeed(int x, int y) const;
 
     int width = 0;

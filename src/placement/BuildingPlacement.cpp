@@ -4,6 +4,7 @@
 #include "strategy/StrategyEngine.h"
 
 #include "placement/WallFinder.h"
+#include "placement/WallPreparation.h"
 
 #include "economy/Builder.h"
 
@@ -22,6 +23,8 @@
 #include <BWEM/Map.h>
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 namespace BuildingPlacement
 {
@@ -93,6 +96,7 @@ namespace BuildingPlacement
         mainUnderThreat = false;
         hiddenBase = nullptr;
         wall.reset();
+        WallPreparation::forget();
 
         buildTileStateGrid();
         updateNeighbourhoods();
@@ -100,7 +104,12 @@ namespace BuildingPlacement
         planBaseStaticDefense();
         placeBlocks();
         updateMainChokeCannon();
-        if (BWAPI::Player enemy = BWAPI::BroodwarPtr->enemy(); enemy && enemy->getRace() == BWAPI::Races::Zerg) getWall();
+        const BWAPI::Player enemy = BWAPI::BroodwarPtr->enemy();
+        if (enemy && enemy->getRace() == BWAPI::Races::Zerg) getWall();
+        // The engine against Protoss asks for the wall on its first frame: search it now, within
+        // the start-up's time, and let that first request take it.
+        else if (enemy && enemy->getRace() == BWAPI::Races::Protoss)
+            WallPreparation::prepare(Map::getPlayerBases(self()).main);
     }
 
     void buildTileStateGrid()
@@ -256,7 +265,8 @@ namespace BuildingPlacement
     {
         if (wall) return *wall;
         Base *main = Map::getPlayerBases(self()).main;
-        wall = std::make_unique<WallLayout>(WallFinder::findWall(main));
+        std::optional<WallLayout> prepared = WallPreparation::take(main);
+        wall = std::make_unique<WallLayout>(prepared ? std::move(*prepared) : WallFinder::findWall(main));
         const WallLayout &layout = *wall;
         if (!layout.forge.isValid() || !layout.gateway.isValid() || !layout.pylon.isValid()) return *wall;
 

@@ -238,23 +238,28 @@ namespace WallFinder
         }
     }
 
-    WallLayout findWall(Base *main)
+    Site siteOf(Base *main)
     {
-        natural = nullptr;
-        mainChoke = nullptr;
-        naturalChoke = nullptr;
         const StartLocation *startLocation = main ? startLocationOf(main) : nullptr;
         if (!startLocation) return {};
 
-        mainChoke = startLocation->mainChoke;
-        naturalChoke = startLocation->naturalChoke;
-        if (mainChoke == naturalChoke)
-            natural = main;
+        Site site{nullptr, startLocation->mainChoke, startLocation->naturalChoke};
+        if (site.mainChoke == site.naturalChoke)
+            site.natural = main;
         else
         {
-            natural = Map::mapSpecificOverride ? Map::mapSpecificOverride->getNatural(main) : nullptr;
-            if (!natural) natural = startLocation->natural;
+            site.natural = Map::mapSpecificOverride ? Map::mapSpecificOverride->getNatural(main) : nullptr;
+            if (!site.natural) site.natural = startLocation->natural;
         }
+        return site;
+    }
+
+    WallLayout findWall(Base *main)
+    {
+        const Site site = siteOf(main);
+        natural = site.natural;
+        mainChoke = site.mainChoke;
+        naturalChoke = site.naturalChoke;
         if (!natural || !mainChoke || !naturalChoke) return {};
 
         if (Map::mapSpecificOverride)

@@ -31,6 +31,16 @@ namespace WallFinder
     extern BWAPI::TilePosition pathStart;
     extern BWAPI::TilePosition pathTarget;
 
+    // Where the wall of a main goes: the base it walls (the main itself when one choke serves both)
+    // and the two chokes of the main's start location; all null when the main has no start location.
+    struct Site
+    {
+        Base *natural = nullptr;
+        Choke *mainChoke = nullptr;
+        Choke *naturalChoke = nullptr;
+    };
+    Site siteOf(Base *main);
+
     // The wall for the given main base; the default layout when none can be planned.
     WallLayout findWall(Base *main);
     // Fills the gap fields and the tile sets from the Forge, the Gateway and the two gap ends.

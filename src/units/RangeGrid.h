@@ -9,8 +9,16 @@
 
 // Storage that is zero without being written: memory fresh from the system comes zeroed, so a
 // map-sized grid costs nothing when it is made (often in the middle of a frame, on a player's
-// first unit) and its pages are filled in as its cells are used. New elements are left as the
-// allocation gives them, so storage is only ever made at its full size.
+// first unit) and its pages are filled in as its cells are used. Large storage is mapped from the
+// system directly: the heap may hand back memory it had before and then has to clear it, a
+// megabyte a grid. New elements are left as the allocation gives them, so storage is only ever
+// made at its full size.
+namespace ZeroedStorage
+{
+    void *allocate(std::size_t bytes);
+    void release(void *p, std::size_t bytes);
+}
+
 template <class T>
 struct ZeroedAllocator
 {
@@ -22,10 +30,10 @@ struct ZeroedAllocator
     }
     T *allocate(std::size_t n)
     {
-        if (void *p = std::calloc(n, sizeof(T))) return static_cast<T *>(p);
-        throw std::bad_alloc();
+        if (n > std::size_t(-1) / sizeof(T)) throw std::bad_alloc();
+        return static_cast<T *>(ZeroedStorage::allocate(n * sizeof(T)));
     }
-    void deallocate(T *p, std::size_t) { std::free(p); }
+    void deallocate(T *p, std::size_t n) { ZeroedStorage::release(p, n * sizeof(T)); }
     template <class U>
     void construct(U *) noexcept
     {

@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <set>
+#include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace
@@ -150,5 +152,23 @@ TEST(RangeGrid, MoveLeavesTheSameValuesAsTakingOffAndAddingAgain)
         reference.add(c.type, c.range, -2, c.toX, c.toY);
         EXPECT_TRUE(std::equal(reference.data.begin(), reference.data.end(), moved.data.begin()))
             << c.type.getName() << " range " << c.range << " from " << c.fromX << "," << c.fromY << " to " << c.toX << "," << c.toY;
+
+// Grids are made while the heap holds memory of earlier, freed grids: storage of every size comes
+// zeroed all the same, and a grid made again after one was written starts empty.
+TEST(RangeGrid, StorageComesZeroedAtEverySizeAfterEarlierStorageWasWrittenAndFreed)
+{
+    for (const auto &[widthTiles, heightTiles] : {std::pair{1, 1}, std::pair{8, 8}, std::pair{64, 96}, std::pair{256, 256}})
+    {
+        SCOPED_TRACE(std::to_string(widthTiles) + "x" + std::to_string(heightTiles));
+        for (int round = 0; round < 3; ++round)
+        {
+            RangeGrid grid;
+            grid.resize(widthTiles, heightTiles);
+            ASSERT_EQ(grid.data.size(), std::size_t(widthTiles * 4) * std::size_t(heightTiles * 4));
+            EXPECT_TRUE(std::all_of(grid.data.begin(), grid.data.end(), [](int v) { return v == 0; }));
+            std::fill(grid.data.begin(), grid.data.end(), -7);
+            RangeGrid copy = grid;
+            EXPECT_EQ(copy.data, grid.data);
+        }
     }
 }
