@@ -152,6 +152,8 @@ TEST(RangeGrid, MoveLeavesTheSameValuesAsTakingOffAndAddingAgain)
         reference.add(c.type, c.range, -2, c.toX, c.toY);
         EXPECT_TRUE(std::equal(reference.data.begin(), reference.data.end(), moved.data.begin()))
             << c.type.getName() << " range " << c.range << " from " << c.fromX << "," << c.fromY << " to " << c.toX << "," << c.toY;
+    }
+}
 
 // Grids are made while the heap holds memory of earlier, freed grids: storage of every size comes
 // zeroed all the same, and a grid made again after one was written starts empty.
