@@ -90,19 +90,21 @@ namespace
 
         if (typeid(*main) == typeid(AttackEnemyBase))
         {
-            // With a finished natural of ours an army falling back home is no reason to stop.
+            // An army that fled back home stays there, unless a finished natural of ours covers it.
+            // Only a fleeing army counts: every attack starts with its front at home, and calling
+            // that a retreat would turn each attack back on its first frame.
             const BWAPI::Player self = BWAPI::BroodwarPtr->self();
             const Base *natural = Map::getPlayerBases(self).natural;
             const bool backdoor = Map::mapSpecificOverride && Map::mapSpecificOverride->hasBackdoorNatural();
             const bool naturalHolds = natural && natural->owner == self && natural->depot && natural->depot->completed && !backdoor;
-            if (!naturalHolds)
+            const bool fleeing = vanguard.activity == UnitCluster::Activity::Regrouping &&
+                                 vanguard.subActivity == UnitCluster::SubActivity::Flee;
+            if (!naturalHolds && fleeing)
             {
-                const bool fleeingHome = vanguard.activity == UnitCluster::Activity::Regrouping &&
-                                         vanguard.subActivity == UnitCluster::SubActivity::Flee &&
-                                         PvP::isNearOurMain(vanguard.center.x, vanguard.center.y);
+                const bool centreAtHome = PvP::isNearOurMain(vanguard.center.x, vanguard.center.y);
                 const bool frontAtHome = vanguard.vanguard && PvP::isNearOurMain(vanguard.vanguard->position.x,
                                                                                  vanguard.vanguard->position.y);
-                if (fleeingHome || frontAtHome) return false;
+                if (centreAtHome || frontAtHome) return false;
             }
         }
         return true;

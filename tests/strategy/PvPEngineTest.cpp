@@ -18,6 +18,8 @@
 #include "strategy/Opponent.h"
 #include "strategy/PvP.h"
 
+#include <BWEM/Map.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -319,4 +321,64 @@ TEST_F(PvPEngine, FastExpansionTakesTheNaturalOnlyWhileWeHoldOneBase)
     goals.clear();
     engine.naturalExpansion(plays, goals);
     EXPECT_TRUE(goals.empty());
+}
+
+TEST_F(PvPEngine, AnAttackLeavingHomeGoesOnAndOnlyOneFleeingHomeIsCalledBack)
+{
+    using Activity = UnitCluster::Activity;
+    using Sub = UnitCluster::SubActivity;
+    Base *ourMain = Map::getPlayerBases(BroodwarPtr->self()).main;
+    Map::getPlayerBases(BroodwarPtr->self()).mainChoke = nullptr;
+    const Position home(400, 400);
+    const std::set<const BWEM::Area *> homeAreas{BWEM::Map::Instance().GetArea(WalkPosition(home))};
+    const auto savedAreas = Map::baseAreas;
+    engine.ourStrategy = Our::Normal;
+
+    struct Case
+    {
+        const char *what;
+        Activity activity;
+        Sub sub;
+        bool atHome;
+        bool defensive;
+    };
+    const Case cases[] = {
+        {"setting out from home", Activity::Moving, Sub::None, true, false},
+        {"fighting at home", Activity::Attacking, Sub::None, true, false},
+        {"holding its ground at home", Activity::Regrouping, Sub::StandGround, true, false},
+        {"fled back home", Activity::Regrouping, Sub::Flee, true, true},
+        {"fleeing far from home", Activity::Regrouping, Sub::Flee, false, false},
+    };
+    for (const Case &c : cases)
+    {
+        plays.clear();
+        auto attack = std::make_shared<AttackEnemyBase>(baseAt(enemyStart));
+        plays.push_back(attack);
+        giveVanguard(*attack->getSquad(), home, 4, c.activity, 0);
+        attack->getSquad()->vanguardCluster->subActivity = c.sub;
+        Map::baseAreas[ourMain] = c.atHome ? homeAreas : std::set<const BWEM::Area *>{};
+        EXPECT_EQ(engine.isMainArmyDefensive(plays), c.defensive) << c.what;
+    }
+    Map::baseAreas = savedAreas;
+}
+
+TEST_F(PvPEngine, TheMainDefenceAttacksAfter72FramesOfFightingWithThreeUnits)
+{
+    engine.ourStrategy = Our::Normal;
+    struct Case
+    {
+        int units;
+        int attackingFrames;
+        bool defensive;
+    };
+    for (const Case c : {Case{3, 72, false}, Case{3, 71, true}, Case{2, 72, true}})
+    {
+        plays.clear();
+        auto defend = std::make_shared<DefendMyMain>();
+        plays.push_back(defend);
+        giveVanguard(*defend->getSquad(), Position(400, 400), c.units, UnitCluster::Activity::Attacking, 0);
+        for (int i = 0; i < c.attackingFrames; ++i)
+            defend->getSquad()->vanguardCluster->recentSimResults.emplace_back(simResult(100, 100, 0, 0), true);
+        EXPECT_EQ(engine.isMainArmyDefensive(plays), c.defensive) << c.units << " units, " << c.attackingFrames << " frames";
+    }
 }
