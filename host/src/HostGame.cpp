@@ -286,6 +286,19 @@ namespace host
         unit.loadedUnits.clear();
         unit.transport = nullptr;
         visionDirty_ = true;
+        if (unit.type.isRefinery()) geysersToRestore_.push_back({unit.position, unit.resources});
+    }
+
+    void HostGame::restoreGeysers()
+    {
+        for (const LostRefinery &lost : geysersToRestore_)
+        {
+            HostUnit &geyser = newUnit(neutralPlayer(), UnitTypes::Resource_Vespene_Geyser, lost.position);
+            geyser.resources = lost.resources;
+            geyser.initialResources = lost.resources;
+            geyser.order = Orders::Nothing;
+        }
+        geysersToRestore_.clear();
     }
 
     HostBullet &HostGame::createBullet(int player, BulletType type, Position position)
@@ -395,6 +408,7 @@ namespace host
         for (auto &died : diedThisFrame_) died.clear();
         ++frame_;
         if (frameStep_) frameStep_(*this);
+        restoreGeysers();
         refresh();
         keepCommandRoom();
     }

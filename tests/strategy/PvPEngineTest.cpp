@@ -353,3 +353,24 @@ TEST_F(PvPEngine, AnAttackStaysOnUntilItsArmyHasFledHome)
         EXPECT_EQ(engine.isMainArmyDefensive(plays), c.defensive) << int(c.activity) << "/" << int(c.subActivity);
     }
 }
+
+TEST_F(PvPEngine, TheMainDefenceAttacksAfter72FramesOfFightingWithThreeUnits)
+{
+    engine.ourStrategy = Our::Normal;
+    struct Case
+    {
+        int units;
+        int attackingFrames;
+        bool defensive;
+    };
+    for (const Case c : {Case{3, 72, false}, Case{3, 71, true}, Case{2, 72, true}})
+    {
+        plays.clear();
+        auto defend = std::make_shared<DefendMyMain>();
+        plays.push_back(defend);
+        giveVanguard(*defend->getSquad(), Position(400, 400), c.units, UnitCluster::Activity::Attacking, 0);
+        for (int i = 0; i < c.attackingFrames; ++i)
+            defend->getSquad()->vanguardCluster->recentSimResults.emplace_back(simResult(100, 100, 0, 0), true);
+        EXPECT_EQ(engine.isMainArmyDefensive(plays), c.defensive) << c.units << " units, " << c.attackingFrames << " frames";
+    }
+}

@@ -108,7 +108,8 @@ namespace host
         HostUnit &createBuilding(int player, BWAPI::UnitType type, BWAPI::TilePosition topLeft);
         // Each player's resource depot and workers at its start location (plus Overlord and larvae for Zerg).
         void placeStartingUnits();
-        // The unit dies: views answer exists() false and viewers that knew it get UnitDestroy.
+        // The unit dies: views answer exists() false and viewers that knew it get UnitDestroy. A
+        // refinery leaves its geyser behind, with the gas it still held, from the next frame on.
         void killUnit(HostUnit &unit);
         HostBullet &createBullet(int player, BWAPI::BulletType type, BWAPI::Position position);
         void removeBullet(HostBullet &bullet) { bullet.alive = false; }
@@ -255,6 +256,15 @@ namespace host
         mutable std::vector<BWAPI::Error> lastErrors_;
         std::vector<BWAPI::Position> nukeDots_;
         std::vector<CommandRecord> commands_;
+        // Geysers of refineries that died, put back after the frame's dynamics: a unit made while
+        // the dynamics walk the unit list would upset the walk.
+        struct LostRefinery
+        {
+            BWAPI::Position position;
+            int resources = 0;
+        };
+        std::vector<LostRefinery> geysersToRestore_;
+        void restoreGeysers();
         std::function<void(HostGame &)> frameStep_;
         std::function<void(const CommandRecord &)> commandHook_;
         int frame_ = 0;

@@ -304,6 +304,39 @@ TEST(Production, ADroneIsUsedUpInItsExtractor)
     EXPECT_EQ(s.framesUntil([&] { return geyser.completed; }, 2000), UT::Zerg_Extractor.buildTime());
 }
 
+// A refinery that dies, finished or still warping, gives its geyser back with the gas it still held,
+// from the next frame on, and a Probe can build on it again.
+TEST(Production, ADeadRefineryLeavesItsGeyserToBuildOnAgain)
+{
+    for (const bool finished : {true, false})
+    {
+        Scenario s(openMap());
+        HostGame &game = s.game;
+        game.createBuilding(0, UT::Protoss_Nexus, {10, 10});
+        game.createBuilding(1, UT::Zerg_Hatchery, {50, 50});
+        HostUnit &geyser = game.createBuilding(game.neutralPlayer(), UT::Resource_Vespene_Geyser, {18, 10});
+        geyser.presentAtStart = true;
+        geyser.resources = 5000;
+        HostUnit &probe = game.createUnit(0, UT::Protoss_Probe, {500, 420});
+        game.player(0).minerals = 200;
+        ASSERT_TRUE(s.view(probe)->build(UT::Protoss_Assimilator, {18, 10}));
+        ASSERT_GT(s.framesUntil([&] { return geyser.type == UT::Protoss_Assimilator; }, 400), 0);
+        if (finished) ASSERT_GT(s.framesUntil([&] { return geyser.completed; }, 2000), 0);
+        geyser.resources = 4200;
+
+        game.killUnit(geyser);
+        game.advanceFrame();
+        HostUnit *back = findUnit(game, game.neutralPlayer(), UT::Resource_Vespene_Geyser);
+        ASSERT_NE(back, nullptr) << (finished ? "finished" : "warping");
+        EXPECT_EQ(back->tilePosition(), BWAPI::TilePosition(18, 10));
+        EXPECT_EQ(back->resources, 4200);
+        EXPECT_TRUE(s.view(0, *back)->isVisible());
+
+        ASSERT_TRUE(s.view(probe)->build(UT::Protoss_Assimilator, {18, 10}));
+        EXPECT_GT(s.framesUntil([&] { return back->type == UT::Protoss_Assimilator && back->owner == 0; }, 400), 0);
+    }
+}
+
 // A Terran building whose SCV died stands still until another SCV, sent to it with a right click,
 // takes the work up: it completes after the build time it still had.
 TEST(Production, AnotherScvResumesABuildingWhoseScvDied)
