@@ -321,7 +321,10 @@ TEST(Production, ADeadRefineryLeavesItsGeyserToBuildOnAgain)
         game.player(0).minerals = 200;
         ASSERT_TRUE(s.view(probe)->build(UT::Protoss_Assimilator, {18, 10}));
         ASSERT_GT(s.framesUntil([&] { return geyser.type == UT::Protoss_Assimilator; }, 400), 0);
-        if (finished) ASSERT_GT(s.framesUntil([&] { return geyser.completed; }, 2000), 0);
+        if (finished)
+        {
+            ASSERT_GT(s.framesUntil([&] { return geyser.completed; }, 2000), 0);
+        }
         geyser.resources = 4200;
 
         game.killUnit(geyser);
