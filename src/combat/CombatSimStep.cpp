@@ -88,7 +88,8 @@ namespace CombatSim
         bool chokeLabelKnown(int label) { return label == -2 || label == 0 || label == 1; }
         std::size_t labelSlot(int label) { return label == -2 ? 0 : label == 0 ? 1 : 2; }
 
-        // Target lists of the side being scanned, kept between frames only for their storage.
+        // Target lists and the id index of the side being scanned, kept between frames only for
+        // their storage.
         struct ChokeScratch
         {
             std::array<std::array<std::vector<std::size_t>, 2>, 3> byLabel;
@@ -98,6 +99,8 @@ namespace CombatSim
             std::size_t builtSize = 0;
             bool built = false;
             bool allLabelsKnown = true; // a label outside the three leaves the plain scan
+            std::vector<std::pair<int, std::size_t>> byId; // the other side's (unit id, index)
+            bool idsBuilt = false;
         };
 
         ChokeScratch &chokeScratch()
@@ -321,6 +324,24 @@ namespace CombatSim
                 }
             }
 
+            // The first living unit of the other side with the id, by a sorted index built once
+            // per side's turn instead of a scan for every unit that has a target.
+            SimUnit *livingWithId(std::vector<SimUnit> &others, int id)
+            {
+                ChokeScratch &s = chokeScratch();
+                if (!s.idsBuilt)
+                {
+                    s.byId.clear();
+                    for (std::size_t i = 0; i < others.size(); ++i) s.byId.emplace_back(others[i].unitId, i);
+                    std::sort(s.byId.begin(), s.byId.end());
+                    s.idsBuilt = true;
+                }
+                for (auto it = std::lower_bound(s.byId.begin(), s.byId.end(), std::pair<int, std::size_t>(id, 0));
+                     it != s.byId.end() && it->first == id; ++it)
+                    if (others[it->second].health > 0) return &others[it->second];
+                return nullptr;
+            }
+
             // Per label and layer, the targetable enemies' indices in index order; built once per
             // side's turn (the other side does not move during it, it only loses health).
             const ChokeScratch &chokeLists(const std::vector<SimUnit> &others)
@@ -379,12 +400,7 @@ namespace CombatSim
                 long long dT = noDistance;
                 if (u.targetId != 0)
                 {
-                    for (auto &e : others)
-                        if (e.health > 0 && e.unitId == u.targetId)
-                        {
-                            t = &e;
-                            break;
-                        }
+                    t = livingWithId(others, u.targetId);
                     if (!t) u.targetId = 0;
                 }
                 if (t)
@@ -573,6 +589,7 @@ namespace CombatSim
             void actSide(int side)
             {
                 chokeScratch().built = false;
+                chokeScratch().idsBuilt = false;
                 auto &units = battle.units(side);
                 for (std::size_t i = 0; i < units.size();)
                 {
