@@ -73,4 +73,35 @@ namespace
         CombatSimClock::setSource(nullptr);
     }
     BENCHMARK(BM_Simulate30Against30ThroughChoke)->Unit(benchmark::kMicrosecond);
+
+    // A stand-off at a choke: 45 units below it and 60 above, too far apart to fight, so every
+    // unit looks for the nearest enemy through the choke every frame of the run.
+    void BM_ChokeStandOff45Against60(benchmark::State &state)
+    {
+        CombatSimClock::setSource(&frozenClock);
+        SimBattle battle;
+        battle.resize(128, 128);
+        std::vector<std::int8_t> labels(std::size_t(256) * 256, 0);
+        for (int cy = 0; cy < 256; ++cy)
+            for (int cx = 0; cx < 256; ++cx) labels[std::size_t(cx + cy * 256)] = std::int8_t(cx < 81 ? -2 : cx < 88 ? 0 : 1);
+        for (auto _ : state)
+        {
+            state.PauseTiming();
+            battle.clear();
+            battle.setChoke(labels, {1296, 1050}, {1408, 1050}, {1250, 1050}, {1450, 1050});
+            int id = 1;
+            for (int i = 0; i < 45; ++i)
+                battle.place(simUnitOf(i % 3 ? UnitTypes::Protoss_Dragoon : UnitTypes::Protoss_Zealot, 600 + (i % 9) * 24, 1000 + (i / 9) * 24, id++), 2);
+            for (int i = 0; i < 60; ++i)
+            {
+                SimUnit u = simUnitOf(i % 2 ? UnitTypes::Zerg_Hydralisk : UnitTypes::Zerg_Zergling, 2200 + (i % 10) * 24, 1000 + (i / 10) * 24, id++);
+                u.speed = u.speedSquared = 0.0f; // holding their ground above the choke
+                battle.place(u, 1);
+            }
+            state.ResumeTiming();
+            benchmark::DoNotOptimize(CombatSim::simulateFrames(battle, 288));
+        }
+        CombatSimClock::setSource(nullptr);
+    }
+    BENCHMARK(BM_ChokeStandOff45Against60)->Unit(benchmark::kMicrosecond);
 }

@@ -83,6 +83,32 @@ namespace CombatSim
                    type == Types::Zerg_Infested_Terran || type == Types::Protoss_Scarab;
         }
 
+        // The labels a choke's side grid holds: the end1 side, inside, the end2 side.
+        constexpr std::array<int, 3> chokeLabelValues{-2, 0, 1};
+        bool chokeLabelKnown(int label) { return label == -2 || label == 0 || label == 1; }
+        std::size_t labelSlot(int label) { return label == -2 ? 0 : label == 0 ? 1 : 2; }
+
+        // Target lists and the id index of the side being scanned, kept between frames only for
+        // their storage.
+        struct ChokeScratch
+        {
+            std::array<std::array<std::vector<std::size_t>, 2>, 3> byLabel;
+            std::array<std::vector<std::pair<long long, std::size_t>>, 3 * 7 * 2> sorted;
+            std::array<bool, 3 * 7 * 2> sortedReady{};
+            const std::vector<SimUnit> *builtFor = nullptr;
+            std::size_t builtSize = 0;
+            bool built = false;
+            bool allLabelsKnown = true; // a label outside the three leaves the plain scan
+            std::vector<std::pair<int, std::size_t>> byId; // the other side's (unit id, index)
+            bool idsBuilt = false;
+        };
+
+        ChokeScratch &chokeScratch()
+        {
+            thread_local ChokeScratch scratch;
+            return scratch;
+        }
+
         class FrameStep
         {
         public:
@@ -241,6 +267,121 @@ namespace CombatSim
                 }
             }
 
+            // Through a choke, the distance from a ground unit to an enemy beyond its own label is
+            // its way to its end of the choke, plus the way between the ends, plus the enemy's way
+            // from its end: for every enemy of one label and layer only the last part differs. So
+            // those enemies are sorted once per side's turn by that part, and the nearest one a unit
+            // may pick is the first of the list that is alive, not its current target and outside
+            // its minimum range. Enemies on its own label are measured directly. The pick is the
+            // one the plain scan in index order makes: least distance, then lowest index, and the
+            // current target `t` keeps a tie.
+            void nearestThroughChoke(const SimUnit &u, std::vector<SimUnit> &others, SimUnit *t, SimUnit *&c, long long &dC)
+            {
+                const ChokeScratch &lists = chokeLists(others);
+                const int ownLabel = label(u);
+                const bool hitsGround = u.groundDamage > 0, hitsAir = u.airDamage > 0;
+                std::size_t cIndex = c ? std::size_t(c - others.data()) : 0;
+                const auto consider = [&](std::size_t i, long long de) {
+                    // c == t (or none) wins ties; otherwise the lower index does.
+                    if (de < dC || (de == dC && c && c != t && i < cIndex))
+                    {
+                        c = &others[i];
+                        dC = de;
+                        cIndex = i;
+                    }
+                };
+                for (int flying = 0; flying < 2; ++flying)
+                {
+                    if (!(flying ? hitsAir : hitsGround)) continue;
+                    const long long minRangeSquared = flying ? u.airMinRangeSquared : u.groundMinRangeSquared;
+                    for (int enemyLabel : chokeLabelValues)
+                    {
+                        if (enemyLabel == ownLabel)
+                        {
+                            for (std::size_t i : lists.byLabel[labelSlot(enemyLabel)][std::size_t(flying)])
+                            {
+                                const SimUnit &e = others[i];
+                                if (e.health <= 0 || &e == t) continue;
+                                const long long de = squaredDistance(u, e);
+                                if (de >= minRangeSquared) consider(i, de);
+                            }
+                            continue;
+                        }
+                        const int d = ownLabel - enemyLabel;
+                        const BWAPI::Position mine = battle.waypoint(d);
+                        const BWAPI::Position theirs = battle.waypoint(-d);
+                        const long long base = squaredDistance(u, mine) + squaredDistance(mine.x, mine.y, theirs.x, theirs.y);
+                        for (const auto &[fromEnd, i] : sortedFromEnd(others, enemyLabel, -d, flying != 0))
+                        {
+                            const long long de = base + fromEnd;
+                            if (de > dC) break;
+                            const SimUnit &e = others[i];
+                            if (e.health <= 0 || &e == t || de < minRangeSquared) continue;
+                            consider(i, de);
+                            break;
+                        }
+                    }
+                }
+            }
+
+            // The first living unit of the other side with the id, by a sorted index built once
+            // per side's turn instead of a scan for every unit that has a target.
+            SimUnit *livingWithId(std::vector<SimUnit> &others, int id)
+            {
+                ChokeScratch &s = chokeScratch();
+                if (!s.idsBuilt)
+                {
+                    s.byId.clear();
+                    for (std::size_t i = 0; i < others.size(); ++i) s.byId.emplace_back(others[i].unitId, i);
+                    std::sort(s.byId.begin(), s.byId.end());
+                    s.idsBuilt = true;
+                }
+                for (auto it = std::lower_bound(s.byId.begin(), s.byId.end(), std::pair<int, std::size_t>(id, 0));
+                     it != s.byId.end() && it->first == id; ++it)
+                    if (others[it->second].health > 0) return &others[it->second];
+                return nullptr;
+            }
+
+            // Per label and layer, the targetable enemies' indices in index order; built once per
+            // side's turn (the other side does not move during it, it only loses health).
+            const ChokeScratch &chokeLists(const std::vector<SimUnit> &others)
+            {
+                ChokeScratch &s = chokeScratch();
+                if (s.builtFor == &others && s.builtSize == others.size() && s.built) return s;
+                for (auto &layers : s.byLabel)
+                    for (auto &list : layers) list.clear();
+                for (auto &sorted : s.sorted) sorted.clear();
+                s.sortedReady.fill(false);
+                s.allLabelsKnown = true;
+                for (std::size_t i = 0; i < others.size(); ++i)
+                {
+                    const SimUnit &e = others[i];
+                    if (!chokeLabelKnown(label(e))) s.allLabelsKnown = false;
+                    if (e.health <= 0 || e.untargetable || !chokeLabelKnown(label(e))) continue;
+                    s.byLabel[labelSlot(label(e))][e.flying ? 1 : 0].push_back(i);
+                }
+                s.builtFor = &others;
+                s.builtSize = others.size();
+                s.built = true;
+                return s;
+            }
+
+            // The enemies of one label and layer by squared distance from waypoint(endD), then index.
+            const std::vector<std::pair<long long, std::size_t>> &sortedFromEnd(const std::vector<SimUnit> &others, int enemyLabel,
+                                                                                  int endD, bool flying)
+            {
+                ChokeScratch &s = chokeScratch();
+                const std::size_t key = (labelSlot(enemyLabel) * 7 + std::size_t(endD + 3)) * 2 + (flying ? 1 : 0);
+                auto &sorted = s.sorted[key];
+                if (s.sortedReady[key]) return sorted;
+                const BWAPI::Position end = battle.waypoint(endD);
+                for (std::size_t i : s.byLabel[labelSlot(enemyLabel)][flying ? 1 : 0])
+                    sorted.emplace_back(squaredDistance(others[i], end), i);
+                std::sort(sorted.begin(), sorted.end());
+                s.sortedReady[key] = true;
+                return sorted;
+            }
+
             void simulateUnit(SimUnit &u, int side)
             {
                 auto &others = battle.units(3 - side);
@@ -259,12 +400,7 @@ namespace CombatSim
                 long long dT = noDistance;
                 if (u.targetId != 0)
                 {
-                    for (auto &e : others)
-                        if (e.health > 0 && e.unitId == u.targetId)
-                        {
-                            t = &e;
-                            break;
-                        }
+                    t = livingWithId(others, u.targetId);
                     if (!t) u.targetId = 0;
                 }
                 if (t)
@@ -279,18 +415,23 @@ namespace CombatSim
                     long long dC = dT;
                     // The nearest enemy its weapons can hit: every unit scans the other side
                     // every frame, so the loop keeps only what differs between enemies.
-                    const bool hitsGround = u.groundDamage > 0, hitsAir = u.airDamage > 0;
                     const bool byWaypoints = choke && !u.flying;
-                    const int ownLabel = byWaypoints ? label(u) : 0;
-                    for (auto &e : others)
+                    if (byWaypoints && chokeLabelKnown(label(u)) && chokeLists(others).allLabelsKnown)
+                        nearestThroughChoke(u, others, t, c, dC);
+                    else
                     {
-                        if (e.health <= 0 || e.untargetable || &e == t) continue;
-                        if (!(e.flying ? hitsAir : hitsGround)) continue;
-                        const long long de = byWaypoints && label(e) != ownLabel ? targetDistance(u, e) : squaredDistance(u, e);
-                        if (de < dC && de >= (e.flying ? u.airMinRangeSquared : u.groundMinRangeSquared))
+                        const bool hitsGround = u.groundDamage > 0, hitsAir = u.airDamage > 0;
+                        const int ownLabel = byWaypoints ? label(u) : 0;
+                        for (auto &e : others)
                         {
-                            c = &e;
-                            dC = de;
+                            if (e.health <= 0 || e.untargetable || &e == t) continue;
+                            if (!(e.flying ? hitsAir : hitsGround)) continue;
+                            const long long de = byWaypoints && label(e) != ownLabel ? targetDistance(u, e) : squaredDistance(u, e);
+                            if (de < dC && de >= (e.flying ? u.airMinRangeSquared : u.groundMinRangeSquared))
+                            {
+                                c = &e;
+                                dC = de;
+                            }
                         }
                     }
                     if (!(t && dC > weaponAgainst(u, c->flying).maxRangeSquared))
@@ -447,6 +588,8 @@ namespace CombatSim
 
             void actSide(int side)
             {
+                chokeScratch().built = false;
+                chokeScratch().idsBuilt = false;
                 auto &units = battle.units(side);
                 for (std::size_t i = 0; i < units.size();)
                 {

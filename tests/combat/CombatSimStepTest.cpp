@@ -531,4 +531,56 @@ namespace
         EXPECT_EQ(unit(1).cellLabel, -2);
         EXPECT_EQ(unit(2).cellLabel, 1);
     }
+
+    // Which enemy a unit at (100, 64), on the end1 side, picks when it has no target: beyond its
+    // own label by its way to end1, across the choke and on from the enemy's end; on its own
+    // label straight; at equal distance the one placed first.
+    struct PickEnemy
+    {
+        UnitType type;
+        int x, y;
+        bool alive = true;
+    };
+
+    struct PickCase
+    {
+        std::string name;
+        UnitType picker;
+        std::vector<PickEnemy> enemies;
+        int picked; // index into enemies
+    };
+
+    class ChokePickTest : public ChokeTest, public ::testing::WithParamInterface<PickCase>
+    {
+    };
+
+    TEST_P(ChokePickTest, NearestByTheWayThroughTheChoke)
+    {
+        const PickCase &c = GetParam();
+        add(1, c.picker, 100, 64);
+        for (const PickEnemy &e : c.enemies)
+        {
+            SimUnit &enemy = add(2, e.type, e.x, e.y);
+            enemy.cooldown = 50;
+            if (!e.alive) enemy.health = 0;
+        }
+        CombatSim::simulateFrame(battle);
+        EXPECT_EQ(unit(1).targetId, 2 + c.picked);
+    }
+
+    INSTANTIATE_TEST_SUITE_P(
+        Targets, ChokePickTest,
+        ::testing::Values(
+            // straight, the first is nearer (273 against 350); from end2, the second (162 against 186)
+            PickCase{"BeyondByTheWayFromItsEnd", U::Protoss_Dragoon, {{U::Terran_Marine, 300, 250}, {U::Terran_Marine, 450, 64}}, 1},
+            PickCase{"EqualWaysGoToTheFirstPlaced", U::Protoss_Dragoon, {{U::Terran_Marine, 400, 100}, {U::Terran_Marine, 400, 28}}, 0},
+            PickCase{"EqualWaysGoToTheFirstPlacedEitherWay", U::Protoss_Dragoon, {{U::Terran_Marine, 400, 28}, {U::Terran_Marine, 400, 100}}, 0},
+            PickCase{"KilledEarlierIsPassedOver", U::Protoss_Dragoon, {{U::Terran_Marine, 450, 64, false}, {U::Terran_Marine, 480, 200}}, 1},
+            PickCase{"OwnSideMeasuredStraight", U::Protoss_Dragoon, {{U::Terran_Marine, 450, 64}, {U::Terran_Marine, 200, 200}}, 1},
+            // inside the choke the way runs on to beyond1: 21024 against 19616 for the one past end2
+            PickCase{"InsideAndBeyondByTheirOwnEnds", U::Protoss_Dragoon, {{U::Terran_Marine, 260, 64}, {U::Terran_Marine, 300, 64}}, 1},
+            PickCase{"FlyersOnlyForWhatHitsAir", U::Protoss_Zealot, {{U::Zerg_Mutalisk, 300, 64}, {U::Terran_Marine, 480, 200}}, 1},
+            PickCase{"FlyersForWhatHitsAir", U::Protoss_Dragoon, {{U::Zerg_Mutalisk, 300, 64}, {U::Terran_Marine, 480, 200}}, 0},
+            PickCase{"InsideMinimumRangeIsPassedOver", U::Terran_Siege_Tank_Siege_Mode, {{U::Terran_Marine, 130, 64}, {U::Terran_Marine, 450, 64}}, 1}),
+        [](const auto &info) { return info.param.name; });
 }
