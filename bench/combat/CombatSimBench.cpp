@@ -16,12 +16,27 @@ namespace
 
     std::int64_t frozenClock() { return 0; }
 
+    // A choke across the 128 x 128 battle's middle (walk columns 81 to 87): the end1 side west of
+    // it, the end2 side east.
+    std::vector<std::int8_t> chokeLabels()
+    {
+        std::vector<std::int8_t> labels(std::size_t(256) * 256, 0);
+        for (int cy = 0; cy < 256; ++cy)
+            for (int cx = 0; cx < 256; ++cx) labels[std::size_t(cx + cy * 256)] = std::int8_t(cx < 81 ? -2 : cx < 88 ? 0 : 1);
+        return labels;
+    }
+
+    void setChoke(SimBattle &battle, const std::vector<std::int8_t> &labels)
+    {
+        battle.setChoke(labels, {1296, 1050}, {1408, 1050}, {1250, 1050}, {1450, 1050});
+    }
+
     // Zealots and Dragoons against Zerglings and Hydralisks, 30 a side, starting 600 pixels apart;
     // through a choke between them when its labels are given.
     void fillSides(SimBattle &battle, const std::vector<std::int8_t> *chokeLabels = nullptr)
     {
         battle.clear();
-        if (chokeLabels) battle.setChoke(*chokeLabels, {1296, 1050}, {1408, 1050}, {1250, 1050}, {1450, 1050});
+        if (chokeLabels) setChoke(battle, *chokeLabels);
         int id = 1;
         for (int i = 0; i < 30; ++i)
         {
@@ -59,9 +74,7 @@ namespace
         CombatSimClock::setSource(&frozenClock);
         SimBattle battle;
         battle.resize(128, 128);
-        std::vector<std::int8_t> labels(std::size_t(256) * 256, 0);
-        for (int cy = 0; cy < 256; ++cy)
-            for (int cx = 0; cx < 256; ++cx) labels[std::size_t(cx + cy * 256)] = std::int8_t(cx < 81 ? -2 : cx < 88 ? 0 : 1);
+        const std::vector<std::int8_t> labels = chokeLabels();
         for (auto _ : state)
         {
             state.PauseTiming();
@@ -81,14 +94,12 @@ namespace
         CombatSimClock::setSource(&frozenClock);
         SimBattle battle;
         battle.resize(128, 128);
-        std::vector<std::int8_t> labels(std::size_t(256) * 256, 0);
-        for (int cy = 0; cy < 256; ++cy)
-            for (int cx = 0; cx < 256; ++cx) labels[std::size_t(cx + cy * 256)] = std::int8_t(cx < 81 ? -2 : cx < 88 ? 0 : 1);
+        const std::vector<std::int8_t> labels = chokeLabels();
         for (auto _ : state)
         {
             state.PauseTiming();
             battle.clear();
-            battle.setChoke(labels, {1296, 1050}, {1408, 1050}, {1250, 1050}, {1450, 1050});
+            setChoke(battle, labels);
             int id = 1;
             for (int i = 0; i < 45; ++i)
                 battle.place(simUnitOf(i % 3 ? UnitTypes::Protoss_Dragoon : UnitTypes::Protoss_Zealot, 600 + (i % 9) * 24, 1000 + (i / 9) * 24, id++), 2);

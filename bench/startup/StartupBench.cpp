@@ -125,6 +125,14 @@ namespace
         state.counters["other"] = rest / n;
     }
 
+    // Ends the game and frees the map, as the host does after a game.
+    void endGame(KestrimbardAIModule &module)
+    {
+        module.onEnd(false);
+        BWEM::Map::Destroy();
+        BWAPI::BroodwarPtr = nullptr;
+    }
+
     // The first frame against Protoss, whose engine asks for the natural wall then: the start-up
     // before it is a counter (milliseconds), the frame is the time. Target: the frame under 3 ms.
     void firstFrameAgainstProtoss(benchmark::State &state, const host::MapData &map)
@@ -142,9 +150,7 @@ namespace
             state.ResumeTiming();
             module.onFrame();
             state.PauseTiming();
-            module.onEnd(false);
-            BWEM::Map::Destroy();
-            BWAPI::BroodwarPtr = nullptr;
+            endGame(module);
             state.ResumeTiming();
         }
         state.counters["startup"] = startup / double(state.iterations());
@@ -202,9 +208,7 @@ namespace
             state.ResumeTiming();
             module.onFrame();
             state.PauseTiming();
-            module.onEnd(false);
-            BWEM::Map::Destroy();
-            BWAPI::BroodwarPtr = nullptr;
+            endGame(module);
             state.ResumeTiming();
         }
         state.counters["enemy_units_seen"] = seen;
