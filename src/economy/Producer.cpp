@@ -181,7 +181,7 @@ namespace Producer
     void update(const std::vector<ProductionGoal> &goals, const MineralReservations &reservations)
     {
         BWAPI::Player self = BWAPI::BroodwarPtr->self();
-        plan.clear();
+        clearPlan();
         buildTimelines(reservations);
 
         const GoalFlags flags = planGoals(goals);
@@ -196,6 +196,15 @@ namespace Producer
         advanceEarlyBuildings();
         if (flags.unlimitedGateway) planCapacityGateways();
         issue();
+    }
+
+    void clearPlan()
+    {
+        // A goal item holds its producer's record and the record holds the items scheduled on it:
+        // emptied lists let both go with the plan.
+        for (const auto &item : plan)
+            if (item->producer) item->producer->scheduled.clear();
+        plan.clear();
     }
 
     int gatewayTarget(bool atSupplyCap, int completedNexuses, int frame)

@@ -51,6 +51,8 @@ namespace Producer
     void update();
     // The update with the frame's goals and reservations given directly.
     void update(const std::vector<ProductionGoal> &goals, const MineralReservations &reservations);
+    // Drops the plan with the producer records its items are scheduled on.
+    void clearPlan();
 
     // Resource timelines.
     void buildTimelines(const MineralReservations &reservations);

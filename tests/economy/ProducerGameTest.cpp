@@ -321,3 +321,40 @@ TEST_F(ProducerGame, UnitsOnNewGatewaysWaitForTheirGatewayAndItsPower)
     }
     EXPECT_GT(onNewGateways, 0) << "no producer limit: more Gateways are planned";
 }
+
+// The plan is made afresh each frame: the last one goes, with the records of the producers its
+// items were scheduled on, whether the producer stands or is itself planned.
+TEST_F(ProducerGame, ANewPlanFreesTheLastOneWithItsProducerRecords)
+{
+    g.game.player(0).minerals = 1000;
+    g.run(5);
+    const struct
+    {
+        const char *producer;
+        UnitType type;
+        bool standing;
+    } cases[] = {
+        {"the Nexus", UnitTypes::Protoss_Probe, true},
+        {"a planned Gateway", UnitTypes::Protoss_Zealot, false},
+        {"a standing Gateway", UnitTypes::Protoss_Zealot, true},
+    };
+    for (const auto &c : cases)
+    {
+        if (c.type == UnitTypes::Protoss_Zealot && c.standing) addGateway(g);
+        Producer::update({UnitProductionGoal("test", c.type, 3, 1)}, {});
+        std::vector<std::weak_ptr<ProductionItem>> items;
+        std::vector<std::weak_ptr<Production>> records;
+        for (const auto &item : planned(c.type))
+        {
+            ASSERT_NE(item->producer, nullptr) << c.producer;
+            EXPECT_EQ(item->producer->unit != nullptr, c.standing) << c.producer;
+            items.push_back(item);
+            records.push_back(item->producer);
+        }
+        ASSERT_FALSE(items.empty()) << c.producer;
+
+        Producer::update({}, {});
+        for (const auto &item : items) EXPECT_TRUE(item.expired()) << c.producer;
+        for (const auto &record : records) EXPECT_TRUE(record.expired()) << c.producer;
+    }
+}
