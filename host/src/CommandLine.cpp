@@ -480,6 +480,7 @@ namespace host
                             return 1;
                         }
                         HostGame game(map, players, seed);
+                        game.keepCommandHistory(false);
                         game.placeStartingUnits();
                         installDynamics(game, options.frames);
                         std::vector<std::unique_ptr<BWAPI::AIModule>> opponents;

@@ -406,6 +406,7 @@ namespace host
     {
         for (auto &events : events_) events.clear();
         for (auto &died : diedThisFrame_) died.clear();
+        if (!keepCommandHistory_) commands_.clear();
         ++frame_;
         if (frameStep_) frameStep_(*this);
         restoreGeysers();

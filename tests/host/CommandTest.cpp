@@ -196,3 +196,27 @@ TEST_F(Commands, TheRecordGrowsBetweenFramesOnly)
     }
     EXPECT_EQ(game.commands().size(), 40000u);
 }
+
+// Without the history the hook still sees every command, the record holds only the current
+// frame's, and a long game does not grow it.
+TEST_F(Commands, WithoutTheHistoryEachFrameKeepsOnlyItsOwnCommands)
+{
+    game.keepCommandHistory(false);
+    int hooked = 0;
+    game.setCommandHook([&](const CommandRecord &) { ++hooked; });
+    std::size_t capacity = 0;
+    for (int frame = 0; frame < 40; ++frame)
+    {
+        const CommandRecord *before = game.commands().data();
+        for (int i = 0; i < 1000; ++i) ours(probe)->stop();
+        EXPECT_EQ(game.commands().data(), before) << "frame " << frame;
+        ASSERT_EQ(game.commands().size(), 1000u) << "frame " << frame;
+        EXPECT_EQ(game.commands().front().frame, game.frame());
+        EXPECT_EQ(game.commands().back().frame, game.frame());
+        if (frame == 0) capacity = game.commands().capacity();
+        EXPECT_EQ(game.commands().capacity(), capacity) << "frame " << frame;
+        game.advanceFrame();
+        EXPECT_TRUE(game.commands().empty());
+    }
+    EXPECT_EQ(hooked, 40000);
+}

@@ -148,9 +148,13 @@ namespace host
         // Ends the game: the given player (or nobody with -1) wins, every other player is defeated.
         void endGame(int winner);
 
-        // Commands issued through any view, in order.
+        // Commands issued through any view, in order: all of the game's, or only those of the
+        // current frame once the history is off.
         const std::vector<CommandRecord> &commands() const { return commands_; }
         void clearCommands() { commands_.clear(); }
+        // A game played for its result reads commands only through the hook, as they are made:
+        // without the history, each frame starts its record empty instead of keeping every command.
+        void keepCommandHistory(bool keep) { keepCommandHistory_ = keep; }
 
         // Game queries the views answer from. Outside the map they answer false.
         bool isPaused() const { return paused_; }
@@ -256,6 +260,7 @@ namespace host
         mutable std::vector<BWAPI::Error> lastErrors_;
         std::vector<BWAPI::Position> nukeDots_;
         std::vector<CommandRecord> commands_;
+        bool keepCommandHistory_ = true;
         // Geysers of refineries that died, put back after the frame's dynamics: a unit made while
         // the dynamics walk the unit list would upset the walk.
         struct LostRefinery
