@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <cmath>
+#include <functional>
 
 namespace CombatSim
 {
@@ -88,19 +89,102 @@ namespace CombatSim
         bool chokeLabelKnown(int label) { return label == -2 || label == 0 || label == 1; }
         std::size_t labelSlot(int label) { return label == -2 ? 0 : label == 0 ? 1 : 2; }
 
-        // Target lists and the id index of the side being scanned, kept between frames only for
-        // their storage.
+        // The enemies of one label and layer in order of (squared distance from a choke end, index),
+        // put in order only as far as the searches read: nearly every search stops at the first
+        // one or two, so the front is found by selection and the rest sorted only when a search
+        // reads deeper.
+        class OrderedFromEnd
+        {
+        public:
+            using Entry = std::pair<long long, std::size_t>;
+
+            void reset()
+            {
+                entries.clear();
+                ordered = 0;
+                firstLiving = 0;
+            }
+            void add(long long fromEnd, std::size_t index) { entries.emplace_back(fromEnd, index); }
+
+            // The k-th entry in order, null past the end.
+            const Entry *at(std::size_t k)
+            {
+                if (k < ordered) return &entries[k];
+                if (k >= entries.size()) return nullptr;
+                orderThrough(k);
+                return &entries[k];
+            }
+
+            // The place of the first entry not yet seen dead. Units of the side being scanned only
+            // lose health during the other side's turn, so a dead entry stays dead until the lists
+            // are built again.
+            std::size_t firstNotDead(const std::vector<SimUnit> &others)
+            {
+                while (const Entry *e = at(firstLiving))
+                {
+                    if (others[e->second].health > 0) break;
+                    ++firstLiving;
+                }
+                return firstLiving;
+            }
+
+        private:
+            void orderThrough(std::size_t k)
+            {
+                while (k >= ordered)
+                {
+                    if (ordered >= selectedAtMost)
+                    {
+                        std::sort(entries.begin() + std::ptrdiff_t(ordered), entries.end());
+                        ordered = entries.size();
+                        return;
+                    }
+                    std::size_t least = ordered;
+                    for (std::size_t j = ordered + 1; j < entries.size(); ++j)
+                        if (entries[j] < entries[least]) least = j;
+                    std::swap(entries[ordered], entries[least]);
+                    ++ordered;
+                }
+            }
+
+            static constexpr std::size_t selectedAtMost = 4;
+            std::vector<Entry> entries;
+            std::size_t ordered = 0; // entries[0, ordered) are the least, in order
+            std::size_t firstLiving = 0;
+        };
+
+        // Per side: the (unit id, index) pairs sorted, kept while the side holds the same units in
+        // the same order (a side only ever loses units during a simulation).
+        struct IdIndex
+        {
+            std::vector<std::pair<int, std::size_t>> byId;
+            bool checked = false; // matched against the side in this turn
+
+            void refresh(const std::vector<SimUnit> &units)
+            {
+                bool same = byId.size() == units.size();
+                for (std::size_t k = 0; same && k < byId.size(); ++k) same = units[byId[k].second].unitId == byId[k].first;
+                if (!same)
+                {
+                    byId.clear();
+                    for (std::size_t i = 0; i < units.size(); ++i) byId.emplace_back(units[i].unitId, i);
+                    std::sort(byId.begin(), byId.end());
+                }
+                checked = true;
+            }
+        };
+
+        // Target lists and the id indices of the sides, kept between frames for their storage.
         struct ChokeScratch
         {
             std::array<std::array<std::vector<std::size_t>, 2>, 3> byLabel;
-            std::array<std::vector<std::pair<long long, std::size_t>>, 3 * 7 * 2> sorted;
+            std::array<OrderedFromEnd, 3 * 7 * 2> sorted;
             std::array<bool, 3 * 7 * 2> sortedReady{};
             const std::vector<SimUnit> *builtFor = nullptr;
             std::size_t builtSize = 0;
             bool built = false;
             bool allLabelsKnown = true; // a label outside the three leaves the plain scan
-            std::vector<std::pair<int, std::size_t>> byId; // the other side's (unit id, index)
-            bool idsBuilt = false;
+            std::array<IdIndex, 2> ids; // by side - 1
         };
 
         ChokeScratch &chokeScratch()
@@ -113,7 +197,8 @@ namespace CombatSim
         {
         public:
             explicit FrameStep(SimBattle &battle)
-                : battle(battle), choke(battle.throughChoke()), dims(Geo::dimensionTable()), regeneration(regenerationTable())
+                : battle(battle), choke(battle.throughChoke()), dims(Geo::dimensionTable()), regeneration(regenerationTable()),
+                  scratch(chokeScratch())
             {
             }
 
@@ -131,6 +216,7 @@ namespace CombatSim
             // The type tables, looked up once a frame rather than in every distance test.
             const std::array<Geo::UnitDimensions, Geo::unitTypeCount> &dims;
             const std::array<Regeneration, Geo::unitTypeCount> &regeneration;
+            ChokeScratch &scratch; // taken once a frame rather than at every search
 
             int edgeGap(const SimUnit &a, const SimUnit &b) const
             {
@@ -296,9 +382,11 @@ namespace CombatSim
                     const long long minRangeSquared = flying ? u.airMinRangeSquared : u.groundMinRangeSquared;
                     for (int enemyLabel : chokeLabelValues)
                     {
+                        const std::vector<std::size_t> &ofLabel = lists.byLabel[labelSlot(enemyLabel)][std::size_t(flying)];
+                        if (ofLabel.empty()) continue;
                         if (enemyLabel == ownLabel)
                         {
-                            for (std::size_t i : lists.byLabel[labelSlot(enemyLabel)][std::size_t(flying)])
+                            for (std::size_t i : ofLabel)
                             {
                                 const SimUnit &e = others[i];
                                 if (e.health <= 0 || &e == t) continue;
@@ -311,8 +399,14 @@ namespace CombatSim
                         const BWAPI::Position mine = battle.waypoint(d);
                         const BWAPI::Position theirs = battle.waypoint(-d);
                         const long long base = squaredDistance(u, mine) + squaredDistance(mine.x, mine.y, theirs.x, theirs.y);
-                        for (const auto &[fromEnd, i] : sortedFromEnd(others, enemyLabel, -d, flying != 0))
+                        // Dead entries at the front are passed over at once: had the scan met one
+                        // beyond dC it would have stopped there, and every later entry lies farther.
+                        OrderedFromEnd &ordered = sortedFromEnd(others, enemyLabel, -d, flying != 0);
+                        for (std::size_t k = ordered.firstNotDead(others);; ++k)
                         {
+                            const OrderedFromEnd::Entry *entry = ordered.at(k);
+                            if (!entry) break;
+                            const auto &[fromEnd, i] = *entry;
                             const long long de = base + fromEnd;
                             if (de > dC) break;
                             const SimUnit &e = others[i];
@@ -324,20 +418,16 @@ namespace CombatSim
                 }
             }
 
-            // The first living unit of the other side with the id, by a sorted index built once
-            // per side's turn instead of a scan for every unit that has a target.
-            SimUnit *livingWithId(std::vector<SimUnit> &others, int id)
+            // The first living unit of the other side with the id, by a sorted index checked once
+            // per side's turn (and sorted again only when the side changed) instead of a scan for
+            // every unit that has a target.
+            SimUnit *livingWithId(std::vector<SimUnit> &others, int otherSide, int id)
             {
-                ChokeScratch &s = chokeScratch();
-                if (!s.idsBuilt)
-                {
-                    s.byId.clear();
-                    for (std::size_t i = 0; i < others.size(); ++i) s.byId.emplace_back(others[i].unitId, i);
-                    std::sort(s.byId.begin(), s.byId.end());
-                    s.idsBuilt = true;
-                }
-                for (auto it = std::lower_bound(s.byId.begin(), s.byId.end(), std::pair<int, std::size_t>(id, 0));
-                     it != s.byId.end() && it->first == id; ++it)
+                IdIndex &index = scratch.ids[std::size_t(otherSide - 1)];
+                if (!index.checked) index.refresh(others);
+                const auto &byId = index.byId;
+                for (auto it = std::lower_bound(byId.begin(), byId.end(), std::pair<int, std::size_t>(id, 0));
+                     it != byId.end() && it->first == id; ++it)
                     if (others[it->second].health > 0) return &others[it->second];
                 return nullptr;
             }
@@ -346,11 +436,11 @@ namespace CombatSim
             // side's turn (the other side does not move during it, it only loses health).
             const ChokeScratch &chokeLists(const std::vector<SimUnit> &others)
             {
-                ChokeScratch &s = chokeScratch();
+                ChokeScratch &s = scratch;
                 if (s.builtFor == &others && s.builtSize == others.size() && s.built) return s;
                 for (auto &layers : s.byLabel)
                     for (auto &list : layers) list.clear();
-                for (auto &sorted : s.sorted) sorted.clear();
+                for (auto &sorted : s.sorted) sorted.reset();
                 s.sortedReady.fill(false);
                 s.allLabelsKnown = true;
                 for (std::size_t i = 0; i < others.size(); ++i)
@@ -367,19 +457,17 @@ namespace CombatSim
             }
 
             // The enemies of one label and layer by squared distance from waypoint(endD), then index.
-            const std::vector<std::pair<long long, std::size_t>> &sortedFromEnd(const std::vector<SimUnit> &others, int enemyLabel,
-                                                                                  int endD, bool flying)
+            OrderedFromEnd &sortedFromEnd(const std::vector<SimUnit> &others, int enemyLabel, int endD, bool flying)
             {
-                ChokeScratch &s = chokeScratch();
+                ChokeScratch &s = scratch;
                 const std::size_t key = (labelSlot(enemyLabel) * 7 + std::size_t(endD + 3)) * 2 + (flying ? 1 : 0);
-                auto &sorted = s.sorted[key];
-                if (s.sortedReady[key]) return sorted;
+                OrderedFromEnd &ordered = s.sorted[key];
+                if (s.sortedReady[key]) return ordered;
                 const BWAPI::Position end = battle.waypoint(endD);
                 for (std::size_t i : s.byLabel[labelSlot(enemyLabel)][flying ? 1 : 0])
-                    sorted.emplace_back(squaredDistance(others[i], end), i);
-                std::sort(sorted.begin(), sorted.end());
+                    ordered.add(squaredDistance(others[i], end), i);
                 s.sortedReady[key] = true;
-                return sorted;
+                return ordered;
             }
 
             void simulateUnit(SimUnit &u, int side)
@@ -400,7 +488,7 @@ namespace CombatSim
                 long long dT = noDistance;
                 if (u.targetId != 0)
                 {
-                    t = livingWithId(others, u.targetId);
+                    t = livingWithId(others, 3 - side, u.targetId);
                     if (!t) u.targetId = 0;
                 }
                 if (t)
@@ -588,8 +676,8 @@ namespace CombatSim
 
             void actSide(int side)
             {
-                chokeScratch().built = false;
-                chokeScratch().idsBuilt = false;
+                scratch.built = false;
+                scratch.ids[std::size_t(2 - side)].checked = false;
                 auto &units = battle.units(side);
                 for (std::size_t i = 0; i < units.size();)
                 {
