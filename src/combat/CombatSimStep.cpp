@@ -42,6 +42,11 @@ namespace CombatSim
             long long minRangeSquared;
         };
 
+        long long maxRangeSquaredAgainst(const SimUnit &u, bool flyingTarget)
+        {
+            return flyingTarget ? u.airMaxRangeSquared : u.groundMaxRangeSquared;
+        }
+
         Weapon weaponAgainst(const SimUnit &u, bool flyingTarget)
         {
             if (flyingTarget)
@@ -120,6 +125,7 @@ namespace CombatSim
             // are built again.
             std::size_t firstNotDead(const std::vector<SimUnit> &others)
             {
+                if (firstLiving < ordered && others[entries[firstLiving].second].health > 0) return firstLiving;
                 while (const Entry *e = at(firstLiving))
                 {
                     if (others[e->second].health > 0) break;
@@ -155,9 +161,11 @@ namespace CombatSim
 
         // Per side: the (unit id, index) pairs sorted, kept while the side holds the same units in
         // the same order (a side only ever loses units during a simulation).
+        // The ids sit in an array of their own so that the binary search compares plain integers.
         struct IdIndex
         {
             std::vector<std::pair<int, std::size_t>> byId;
+            std::vector<int> ids; // byId's ids
             bool checked = false; // matched against the side in this turn
 
             void refresh(const std::vector<SimUnit> &units)
@@ -169,6 +177,8 @@ namespace CombatSim
                     byId.clear();
                     for (std::size_t i = 0; i < units.size(); ++i) byId.emplace_back(units[i].unitId, i);
                     std::sort(byId.begin(), byId.end());
+                    ids.clear();
+                    for (const auto &entry : byId) ids.push_back(entry.first);
                 }
                 checked = true;
             }
@@ -380,9 +390,10 @@ namespace CombatSim
                 {
                     if (!(flying ? hitsAir : hitsGround)) continue;
                     const long long minRangeSquared = flying ? u.airMinRangeSquared : u.groundMinRangeSquared;
-                    for (int enemyLabel : chokeLabelValues)
+                    for (std::size_t slot = 0; slot < chokeLabelValues.size(); ++slot)
                     {
-                        const std::vector<std::size_t> &ofLabel = lists.byLabel[labelSlot(enemyLabel)][std::size_t(flying)];
+                        const int enemyLabel = chokeLabelValues[slot];
+                        const std::vector<std::size_t> &ofLabel = lists.byLabel[slot][std::size_t(flying)];
                         if (ofLabel.empty()) continue;
                         if (enemyLabel == ownLabel)
                         {
@@ -425,10 +436,10 @@ namespace CombatSim
             {
                 IdIndex &index = scratch.ids[std::size_t(otherSide - 1)];
                 if (!index.checked) index.refresh(others);
-                const auto &byId = index.byId;
-                for (auto it = std::lower_bound(byId.begin(), byId.end(), std::pair<int, std::size_t>(id, 0));
-                     it != byId.end() && it->first == id; ++it)
-                    if (others[it->second].health > 0) return &others[it->second];
+                const std::vector<int> &ids = index.ids;
+                for (std::size_t k = std::size_t(std::lower_bound(ids.begin(), ids.end(), id) - ids.begin());
+                     k < ids.size() && ids[k] == id; ++k)
+                    if (SimUnit &e = others[index.byId[k].second]; e.health > 0) return &e;
                 return nullptr;
             }
 
@@ -436,8 +447,13 @@ namespace CombatSim
             // side's turn (the other side does not move during it, it only loses health).
             const ChokeScratch &chokeLists(const std::vector<SimUnit> &others)
             {
+                if (scratch.built && scratch.builtFor == &others && scratch.builtSize == others.size()) return scratch;
+                return buildChokeLists(others);
+            }
+
+            const ChokeScratch &buildChokeLists(const std::vector<SimUnit> &others)
+            {
                 ChokeScratch &s = scratch;
-                if (s.builtFor == &others && s.builtSize == others.size() && s.built) return s;
                 for (auto &layers : s.byLabel)
                     for (auto &list : layers) list.clear();
                 for (auto &sorted : s.sorted) sorted.reset();
@@ -497,7 +513,7 @@ namespace CombatSim
                     if (dT < u.groundMinRangeSquared) u.targetId = 0;
                 }
 
-                if (!t || !(dT <= weaponAgainst(u, t->flying).maxRangeSquared || kiting))
+                if (!t || !(dT <= maxRangeSquaredAgainst(u, t->flying) || kiting))
                 {
                     SimUnit *c = t;
                     long long dC = dT;
@@ -522,7 +538,7 @@ namespace CombatSim
                             }
                         }
                     }
-                    if (!(t && dC > weaponAgainst(u, c->flying).maxRangeSquared))
+                    if (!(t && dC > maxRangeSquaredAgainst(u, c->flying)))
                     {
                         t = c;
                         dT = dC;
