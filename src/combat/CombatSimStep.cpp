@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cmath>
 #include <functional>
@@ -194,6 +195,7 @@ namespace CombatSim
             std::size_t builtSize = 0;
             bool built = false;
             bool allLabelsKnown = true; // a label outside the three leaves the plain scan
+            unsigned nonEmpty = 0;       // bit layer * 3 + label slot set for a list holding an enemy
             std::array<IdIndex, 2> ids; // by side - 1
         };
 
@@ -366,9 +368,9 @@ namespace CombatSim
             // Through a choke, the distance from a ground unit to an enemy beyond its own label is
             // its way to its end of the choke, plus the way between the ends, plus the enemy's way
             // from its end: for every enemy of one label and layer only the last part differs. So
-            // those enemies are sorted once per side's turn by that part, and the nearest one a unit
-            // may pick is the first of the list that is alive, not its current target and outside
-            // its minimum range. Enemies on its own label are measured directly. The pick is the
+            // those enemies are ordered by that part once per side's turn (as far as searches read),
+            // and the nearest one a unit may pick is the first of the list that is alive, not its
+            // current target and outside its minimum range. Enemies on its own label are measured directly. The pick is the
             // one the plain scan in index order makes: least distance, then lowest index, and the
             // current target `t` keeps a tie.
             void nearestThroughChoke(const SimUnit &u, std::vector<SimUnit> &others, SimUnit *t, SimUnit *&c, long long &dC)
@@ -386,45 +388,45 @@ namespace CombatSim
                         cIndex = i;
                     }
                 };
-                for (int flying = 0; flying < 2; ++flying)
+                // The lists to read: those of the layers it hits that hold an enemy. The pick does
+                // not depend on the order they are read in.
+                unsigned toRead = lists.nonEmpty & ((hitsGround ? 07u : 0u) | (hitsAir ? 070u : 0u));
+                for (; toRead != 0; toRead &= toRead - 1)
                 {
-                    if (!(flying ? hitsAir : hitsGround)) continue;
+                    const int bit = std::countr_zero(toRead);
+                    const bool flying = bit >= 3;
+                    const std::size_t slot = std::size_t(bit % 3);
                     const long long minRangeSquared = flying ? u.airMinRangeSquared : u.groundMinRangeSquared;
-                    for (std::size_t slot = 0; slot < chokeLabelValues.size(); ++slot)
+                    const int enemyLabel = chokeLabelValues[slot];
+                    if (enemyLabel == ownLabel)
                     {
-                        const int enemyLabel = chokeLabelValues[slot];
-                        const std::vector<std::size_t> &ofLabel = lists.byLabel[slot][std::size_t(flying)];
-                        if (ofLabel.empty()) continue;
-                        if (enemyLabel == ownLabel)
+                        for (std::size_t i : lists.byLabel[slot][flying ? 1 : 0])
                         {
-                            for (std::size_t i : ofLabel)
-                            {
-                                const SimUnit &e = others[i];
-                                if (e.health <= 0 || &e == t) continue;
-                                const long long de = squaredDistance(u, e);
-                                if (de >= minRangeSquared) consider(i, de);
-                            }
-                            continue;
-                        }
-                        const int d = ownLabel - enemyLabel;
-                        const BWAPI::Position mine = battle.waypoint(d);
-                        const BWAPI::Position theirs = battle.waypoint(-d);
-                        const long long base = squaredDistance(u, mine) + squaredDistance(mine.x, mine.y, theirs.x, theirs.y);
-                        // Dead entries at the front are passed over at once: had the scan met one
-                        // beyond dC it would have stopped there, and every later entry lies farther.
-                        OrderedFromEnd &ordered = sortedFromEnd(others, enemyLabel, -d, flying != 0);
-                        for (std::size_t k = ordered.firstNotDead(others);; ++k)
-                        {
-                            const OrderedFromEnd::Entry *entry = ordered.at(k);
-                            if (!entry) break;
-                            const auto &[fromEnd, i] = *entry;
-                            const long long de = base + fromEnd;
-                            if (de > dC) break;
                             const SimUnit &e = others[i];
-                            if (e.health <= 0 || &e == t || de < minRangeSquared) continue;
-                            consider(i, de);
-                            break;
+                            if (e.health <= 0 || &e == t) continue;
+                            const long long de = squaredDistance(u, e);
+                            if (de >= minRangeSquared) consider(i, de);
                         }
+                        continue;
+                    }
+                    const int d = ownLabel - enemyLabel;
+                    const BWAPI::Position mine = battle.waypoint(d);
+                    const BWAPI::Position theirs = battle.waypoint(-d);
+                    const long long base = squaredDistance(u, mine) + squaredDistance(mine.x, mine.y, theirs.x, theirs.y);
+                    // Dead entries at the front are passed over at once: had the scan met one
+                    // beyond dC it would have stopped there, and every later entry lies farther.
+                    OrderedFromEnd &ordered = sortedFromEnd(others, enemyLabel, -d, flying);
+                    for (std::size_t k = ordered.firstNotDead(others);; ++k)
+                    {
+                        const OrderedFromEnd::Entry *entry = ordered.at(k);
+                        if (!entry) break;
+                        const auto &[fromEnd, i] = *entry;
+                        const long long de = base + fromEnd;
+                        if (de > dC) break;
+                        const SimUnit &e = others[i];
+                        if (e.health <= 0 || &e == t || de < minRangeSquared) continue;
+                        consider(i, de);
+                        break;
                     }
                 }
             }
@@ -466,6 +468,10 @@ namespace CombatSim
                     if (e.health <= 0 || e.untargetable || !chokeLabelKnown(label(e))) continue;
                     s.byLabel[labelSlot(label(e))][e.flying ? 1 : 0].push_back(i);
                 }
+                s.nonEmpty = 0;
+                for (std::size_t flying = 0; flying < 2; ++flying)
+                    for (std::size_t slot = 0; slot < 3; ++slot)
+                        if (!s.byLabel[slot][flying].empty()) s.nonEmpty |= 1u << (flying * 3 + slot);
                 s.builtFor = &others;
                 s.builtSize = others.size();
                 s.built = true;
