@@ -162,26 +162,55 @@ namespace CombatSim
 
         // Per side: the (unit id, index) pairs sorted, kept while the side holds the same units in
         // the same order (a side only ever loses units during a simulation).
-        // The ids sit in an array of their own so that the binary search compares plain integers.
+        // Each id's first place in the sorted pairs is found through a small open-addressing table.
         struct IdIndex
         {
             std::vector<std::pair<int, std::size_t>> byId;
-            std::vector<int> ids; // byId's ids
+            std::vector<int> firstPlace; // by hashed id: the place in byId of the id's first pair, -1 for none
+            unsigned shift = 32;
             bool checked = false; // matched against the side in this turn
 
             void refresh(const std::vector<SimUnit> &units)
             {
                 bool same = byId.size() == units.size();
                 for (std::size_t k = 0; same && k < byId.size(); ++k) same = units[byId[k].second].unitId == byId[k].first;
-                if (!same)
-                {
-                    byId.clear();
-                    for (std::size_t i = 0; i < units.size(); ++i) byId.emplace_back(units[i].unitId, i);
-                    std::sort(byId.begin(), byId.end());
-                    ids.clear();
-                    for (const auto &entry : byId) ids.push_back(entry.first);
-                }
+                if (!same) rebuild(units);
                 checked = true;
+            }
+
+            // The place in byId of the first pair with the id, -1 for none.
+            int placeOf(int id) const
+            {
+                if (firstPlace.empty()) return -1; // never built: no unit seen yet
+                const std::size_t mask = firstPlace.size() - 1;
+                for (std::size_t h = slotOf(id);; h = (h + 1) & mask)
+                {
+                    const int k = firstPlace[h];
+                    if (k < 0 || byId[std::size_t(k)].first == id) return k;
+                }
+            }
+
+        private:
+            std::size_t slotOf(int id) const { return std::size_t((std::uint32_t(id) * 2654435761u) >> shift); }
+
+            void rebuild(const std::vector<SimUnit> &units)
+            {
+                byId.clear();
+                for (std::size_t i = 0; i < units.size(); ++i) byId.emplace_back(units[i].unitId, i);
+                std::sort(byId.begin(), byId.end());
+                // At least twice as many slots as units, so that a free slot always ends a probe.
+                unsigned bits = 3;
+                while ((std::size_t(1) << bits) < 2 * byId.size()) ++bits;
+                shift = 32 - bits;
+                firstPlace.assign(std::size_t(1) << bits, -1);
+                const std::size_t mask = firstPlace.size() - 1;
+                for (std::size_t k = 0; k < byId.size(); ++k)
+                {
+                    if (k > 0 && byId[k - 1].first == byId[k].first) continue;
+                    std::size_t h = slotOf(byId[k].first);
+                    while (firstPlace[h] >= 0) h = (h + 1) & mask;
+                    firstPlace[h] = int(k);
+                }
             }
         };
 
@@ -431,17 +460,18 @@ namespace CombatSim
                 }
             }
 
-            // The first living unit of the other side with the id, by a sorted index checked once
-            // per side's turn (and sorted again only when the side changed) instead of a scan for
-            // every unit that has a target.
+            // The first living unit of the other side with the id, by an index checked once per
+            // side's turn (and built again only when the side changed) instead of a scan for every
+            // unit that has a target.
             SimUnit *livingWithId(std::vector<SimUnit> &others, int otherSide, int id)
             {
                 IdIndex &index = scratch.ids[std::size_t(otherSide - 1)];
                 if (!index.checked) index.refresh(others);
-                const std::vector<int> &ids = index.ids;
-                for (std::size_t k = std::size_t(std::lower_bound(ids.begin(), ids.end(), id) - ids.begin());
-                     k < ids.size() && ids[k] == id; ++k)
-                    if (SimUnit &e = others[index.byId[k].second]; e.health > 0) return &e;
+                const auto &byId = index.byId;
+                const int first = index.placeOf(id);
+                if (first < 0) return nullptr;
+                for (std::size_t k = std::size_t(first); k < byId.size() && byId[k].first == id; ++k)
+                    if (SimUnit &e = others[byId[k].second]; e.health > 0) return &e;
                 return nullptr;
             }
 

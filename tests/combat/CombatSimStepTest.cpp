@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -460,6 +461,22 @@ namespace
         CombatSim::simulateFrame(battle);
         ASSERT_EQ(battle.units(1).size(), 1u);
         EXPECT_NE(unit(1).x, 400); // the Zealot after the mine still walked toward its target
+    }
+
+    // A side emptied by its only mine striking still lets the other side take its turn, also in a
+    // thread whose simulation has never seen a unit (its look-up tables are still empty).
+    TEST_F(SuicideTest, SideEmptiedByAStrikeLeavesTheOtherSideItsTurn)
+    {
+        std::thread fresh([&] {
+            add(1, U::Terran_Vulture_Spider_Mine, 100, 100);
+            SimUnit &zealot = add(2, U::Protoss_Zealot, 125, 100);
+            zealot.targetId = 99; // no such unit
+            CombatSim::simulateFrame(battle);
+            EXPECT_TRUE(battle.units(1).empty());
+            ASSERT_EQ(battle.units(2).size(), 1u);
+            EXPECT_EQ(unit(2).targetId, 0);
+        });
+        fresh.join();
     }
 
     // ---- through a choke ----
