@@ -488,7 +488,6 @@ namespace CombatSim
                 ChokeScratch &s = scratch;
                 for (auto &layers : s.byLabel)
                     for (auto &list : layers) list.clear();
-                for (auto &sorted : s.sorted) sorted.reset();
                 s.sortedReady.fill(false);
                 s.allLabelsKnown = true;
                 for (std::size_t i = 0; i < others.size(); ++i)
@@ -515,6 +514,7 @@ namespace CombatSim
                 const std::size_t key = (labelSlot(enemyLabel) * 7 + std::size_t(endD + 3)) * 2 + (flying ? 1 : 0);
                 OrderedFromEnd &ordered = s.sorted[key];
                 if (s.sortedReady[key]) return ordered;
+                ordered.reset();
                 const BWAPI::Position end = battle.waypoint(endD);
                 for (std::size_t i : s.byLabel[labelSlot(enemyLabel)][flying ? 1 : 0])
                     ordered.add(squaredDistance(others[i], end), i);
