@@ -9,8 +9,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cmath>
+#include <functional>
 
 namespace CombatSim
 {
@@ -40,6 +42,11 @@ namespace CombatSim
             long long maxRangeSquared;
             long long minRangeSquared;
         };
+
+        long long maxRangeSquaredAgainst(const SimUnit &u, bool flyingTarget)
+        {
+            return flyingTarget ? u.airMaxRangeSquared : u.groundMaxRangeSquared;
+        }
 
         Weapon weaponAgainst(const SimUnit &u, bool flyingTarget)
         {
@@ -88,19 +95,137 @@ namespace CombatSim
         bool chokeLabelKnown(int label) { return label == -2 || label == 0 || label == 1; }
         std::size_t labelSlot(int label) { return label == -2 ? 0 : label == 0 ? 1 : 2; }
 
-        // Target lists and the id index of the side being scanned, kept between frames only for
-        // their storage.
+        // The enemies of one label and layer in order of (squared distance from a choke end, index),
+        // put in order only as far as the searches read: nearly every search stops at the first
+        // one or two, so the front is found by selection and the rest sorted only when a search
+        // reads deeper.
+        class OrderedFromEnd
+        {
+        public:
+            using Entry = std::pair<long long, std::size_t>;
+
+            void reset()
+            {
+                entries.clear();
+                ordered = 0;
+                firstLiving = 0;
+            }
+            void add(long long fromEnd, std::size_t index) { entries.emplace_back(fromEnd, index); }
+
+            // The k-th entry in order, null past the end.
+            const Entry *at(std::size_t k)
+            {
+                if (k < ordered) return &entries[k];
+                if (k >= entries.size()) return nullptr;
+                orderThrough(k);
+                return &entries[k];
+            }
+
+            // The place of the first entry not yet seen dead. Units of the side being scanned only
+            // lose health during the other side's turn, so a dead entry stays dead until the lists
+            // are built again.
+            std::size_t firstNotDead(const std::vector<SimUnit> &others)
+            {
+                if (firstLiving < ordered && others[entries[firstLiving].second].health > 0) return firstLiving;
+                while (const Entry *e = at(firstLiving))
+                {
+                    if (others[e->second].health > 0) break;
+                    ++firstLiving;
+                }
+                return firstLiving;
+            }
+
+        private:
+            void orderThrough(std::size_t k)
+            {
+                while (k >= ordered)
+                {
+                    if (ordered >= selectedAtMost)
+                    {
+                        std::sort(entries.begin() + std::ptrdiff_t(ordered), entries.end());
+                        ordered = entries.size();
+                        return;
+                    }
+                    std::size_t least = ordered;
+                    for (std::size_t j = ordered + 1; j < entries.size(); ++j)
+                        if (entries[j] < entries[least]) least = j;
+                    std::swap(entries[ordered], entries[least]);
+                    ++ordered;
+                }
+            }
+
+            static constexpr std::size_t selectedAtMost = 4;
+            std::vector<Entry> entries;
+            std::size_t ordered = 0; // entries[0, ordered) are the least, in order
+            std::size_t firstLiving = 0;
+        };
+
+        // Per side: the (unit id, index) pairs sorted, kept while the side holds the same units in
+        // the same order (a side only ever loses units during a simulation).
+        // Each id's first place in the sorted pairs is found through a small open-addressing table.
+        struct IdIndex
+        {
+            std::vector<std::pair<int, std::size_t>> byId;
+            std::vector<int> firstPlace; // by hashed id: the place in byId of the id's first pair, -1 for none
+            unsigned shift = 32;
+            bool checked = false; // matched against the side in this turn
+
+            void refresh(const std::vector<SimUnit> &units)
+            {
+                bool same = byId.size() == units.size();
+                for (std::size_t k = 0; same && k < byId.size(); ++k) same = units[byId[k].second].unitId == byId[k].first;
+                if (!same) rebuild(units);
+                checked = true;
+            }
+
+            // The place in byId of the first pair with the id, -1 for none.
+            int placeOf(int id) const
+            {
+                if (firstPlace.empty()) return -1; // never built: no unit seen yet
+                const std::size_t mask = firstPlace.size() - 1;
+                for (std::size_t h = slotOf(id);; h = (h + 1) & mask)
+                {
+                    const int k = firstPlace[h];
+                    if (k < 0 || byId[std::size_t(k)].first == id) return k;
+                }
+            }
+
+        private:
+            std::size_t slotOf(int id) const { return std::size_t((std::uint32_t(id) * 2654435761u) >> shift); }
+
+            void rebuild(const std::vector<SimUnit> &units)
+            {
+                byId.clear();
+                for (std::size_t i = 0; i < units.size(); ++i) byId.emplace_back(units[i].unitId, i);
+                std::sort(byId.begin(), byId.end());
+                // At least twice as many slots as units, so that a free slot always ends a probe.
+                unsigned bits = 3;
+                while ((std::size_t(1) << bits) < 2 * byId.size()) ++bits;
+                shift = 32 - bits;
+                firstPlace.assign(std::size_t(1) << bits, -1);
+                const std::size_t mask = firstPlace.size() - 1;
+                for (std::size_t k = 0; k < byId.size(); ++k)
+                {
+                    if (k > 0 && byId[k - 1].first == byId[k].first) continue;
+                    std::size_t h = slotOf(byId[k].first);
+                    while (firstPlace[h] >= 0) h = (h + 1) & mask;
+                    firstPlace[h] = int(k);
+                }
+            }
+        };
+
+        // Target lists and the id indices of the sides, kept between frames for their storage.
         struct ChokeScratch
         {
             std::array<std::array<std::vector<std::size_t>, 2>, 3> byLabel;
-            std::array<std::vector<std::pair<long long, std::size_t>>, 3 * 7 * 2> sorted;
+            std::array<OrderedFromEnd, 3 * 7 * 2> sorted;
             std::array<bool, 3 * 7 * 2> sortedReady{};
             const std::vector<SimUnit> *builtFor = nullptr;
             std::size_t builtSize = 0;
             bool built = false;
             bool allLabelsKnown = true; // a label outside the three leaves the plain scan
-            std::vector<std::pair<int, std::size_t>> byId; // the other side's (unit id, index)
-            bool idsBuilt = false;
+            unsigned nonEmpty = 0;       // bit layer * 3 + label slot set for a list holding an enemy
+            std::array<IdIndex, 2> ids; // by side - 1
         };
 
         ChokeScratch &chokeScratch()
@@ -113,7 +238,8 @@ namespace CombatSim
         {
         public:
             explicit FrameStep(SimBattle &battle)
-                : battle(battle), choke(battle.throughChoke()), dims(Geo::dimensionTable()), regeneration(regenerationTable())
+                : battle(battle), choke(battle.throughChoke()), dims(Geo::dimensionTable()), regeneration(regenerationTable()),
+                  scratch(chokeScratch())
             {
             }
 
@@ -131,6 +257,7 @@ namespace CombatSim
             // The type tables, looked up once a frame rather than in every distance test.
             const std::array<Geo::UnitDimensions, Geo::unitTypeCount> &dims;
             const std::array<Regeneration, Geo::unitTypeCount> &regeneration;
+            ChokeScratch &scratch; // taken once a frame rather than at every search
 
             int edgeGap(const SimUnit &a, const SimUnit &b) const
             {
@@ -270,9 +397,9 @@ namespace CombatSim
             // Through a choke, the distance from a ground unit to an enemy beyond its own label is
             // its way to its end of the choke, plus the way between the ends, plus the enemy's way
             // from its end: for every enemy of one label and layer only the last part differs. So
-            // those enemies are sorted once per side's turn by that part, and the nearest one a unit
-            // may pick is the first of the list that is alive, not its current target and outside
-            // its minimum range. Enemies on its own label are measured directly. The pick is the
+            // those enemies are ordered by that part once per side's turn (as far as searches read),
+            // and the nearest one a unit may pick is the first of the list that is alive, not its
+            // current target and outside its minimum range. Enemies on its own label are measured directly. The pick is the
             // one the plain scan in index order makes: least distance, then lowest index, and the
             // current target `t` keeps a tie.
             void nearestThroughChoke(const SimUnit &u, std::vector<SimUnit> &others, SimUnit *t, SimUnit *&c, long long &dC)
@@ -290,55 +417,61 @@ namespace CombatSim
                         cIndex = i;
                     }
                 };
-                for (int flying = 0; flying < 2; ++flying)
+                // The lists to read: those of the layers it hits that hold an enemy. The pick does
+                // not depend on the order they are read in.
+                unsigned toRead = lists.nonEmpty & ((hitsGround ? 07u : 0u) | (hitsAir ? 070u : 0u));
+                for (; toRead != 0; toRead &= toRead - 1)
                 {
-                    if (!(flying ? hitsAir : hitsGround)) continue;
+                    const int bit = std::countr_zero(toRead);
+                    const bool flying = bit >= 3;
+                    const std::size_t slot = std::size_t(bit % 3);
                     const long long minRangeSquared = flying ? u.airMinRangeSquared : u.groundMinRangeSquared;
-                    for (int enemyLabel : chokeLabelValues)
+                    const int enemyLabel = chokeLabelValues[slot];
+                    if (enemyLabel == ownLabel)
                     {
-                        if (enemyLabel == ownLabel)
+                        for (std::size_t i : lists.byLabel[slot][flying ? 1 : 0])
                         {
-                            for (std::size_t i : lists.byLabel[labelSlot(enemyLabel)][std::size_t(flying)])
-                            {
-                                const SimUnit &e = others[i];
-                                if (e.health <= 0 || &e == t) continue;
-                                const long long de = squaredDistance(u, e);
-                                if (de >= minRangeSquared) consider(i, de);
-                            }
-                            continue;
-                        }
-                        const int d = ownLabel - enemyLabel;
-                        const BWAPI::Position mine = battle.waypoint(d);
-                        const BWAPI::Position theirs = battle.waypoint(-d);
-                        const long long base = squaredDistance(u, mine) + squaredDistance(mine.x, mine.y, theirs.x, theirs.y);
-                        for (const auto &[fromEnd, i] : sortedFromEnd(others, enemyLabel, -d, flying != 0))
-                        {
-                            const long long de = base + fromEnd;
-                            if (de > dC) break;
                             const SimUnit &e = others[i];
-                            if (e.health <= 0 || &e == t || de < minRangeSquared) continue;
-                            consider(i, de);
-                            break;
+                            if (e.health <= 0 || &e == t) continue;
+                            const long long de = squaredDistance(u, e);
+                            if (de >= minRangeSquared) consider(i, de);
                         }
+                        continue;
+                    }
+                    const int d = ownLabel - enemyLabel;
+                    const BWAPI::Position mine = battle.waypoint(d);
+                    const BWAPI::Position theirs = battle.waypoint(-d);
+                    const long long base = squaredDistance(u, mine) + squaredDistance(mine.x, mine.y, theirs.x, theirs.y);
+                    // Dead entries at the front are passed over at once: had the scan met one
+                    // beyond dC it would have stopped there, and every later entry lies farther.
+                    OrderedFromEnd &ordered = sortedFromEnd(others, enemyLabel, -d, flying);
+                    for (std::size_t k = ordered.firstNotDead(others);; ++k)
+                    {
+                        const OrderedFromEnd::Entry *entry = ordered.at(k);
+                        if (!entry) break;
+                        const auto &[fromEnd, i] = *entry;
+                        const long long de = base + fromEnd;
+                        if (de > dC) break;
+                        const SimUnit &e = others[i];
+                        if (e.health <= 0 || &e == t || de < minRangeSquared) continue;
+                        consider(i, de);
+                        break;
                     }
                 }
             }
 
-            // The first living unit of the other side with the id, by a sorted index built once
-            // per side's turn instead of a scan for every unit that has a target.
-            SimUnit *livingWithId(std::vector<SimUnit> &others, int id)
+            // The first living unit of the other side with the id, by an index checked once per
+            // side's turn (and built again only when the side changed) instead of a scan for every
+            // unit that has a target.
+            SimUnit *livingWithId(std::vector<SimUnit> &others, int otherSide, int id)
             {
-                ChokeScratch &s = chokeScratch();
-                if (!s.idsBuilt)
-                {
-                    s.byId.clear();
-                    for (std::size_t i = 0; i < others.size(); ++i) s.byId.emplace_back(others[i].unitId, i);
-                    std::sort(s.byId.begin(), s.byId.end());
-                    s.idsBuilt = true;
-                }
-                for (auto it = std::lower_bound(s.byId.begin(), s.byId.end(), std::pair<int, std::size_t>(id, 0));
-                     it != s.byId.end() && it->first == id; ++it)
-                    if (others[it->second].health > 0) return &others[it->second];
+                IdIndex &index = scratch.ids[std::size_t(otherSide - 1)];
+                if (!index.checked) index.refresh(others);
+                const auto &byId = index.byId;
+                const int first = index.placeOf(id);
+                if (first < 0) return nullptr;
+                for (std::size_t k = std::size_t(first); k < byId.size() && byId[k].first == id; ++k)
+                    if (SimUnit &e = others[byId[k].second]; e.health > 0) return &e;
                 return nullptr;
             }
 
@@ -346,11 +479,15 @@ namespace CombatSim
             // side's turn (the other side does not move during it, it only loses health).
             const ChokeScratch &chokeLists(const std::vector<SimUnit> &others)
             {
-                ChokeScratch &s = chokeScratch();
-                if (s.builtFor == &others && s.builtSize == others.size() && s.built) return s;
+                if (scratch.built && scratch.builtFor == &others && scratch.builtSize == others.size()) return scratch;
+                return buildChokeLists(others);
+            }
+
+            const ChokeScratch &buildChokeLists(const std::vector<SimUnit> &others)
+            {
+                ChokeScratch &s = scratch;
                 for (auto &layers : s.byLabel)
                     for (auto &list : layers) list.clear();
-                for (auto &sorted : s.sorted) sorted.clear();
                 s.sortedReady.fill(false);
                 s.allLabelsKnown = true;
                 for (std::size_t i = 0; i < others.size(); ++i)
@@ -360,6 +497,10 @@ namespace CombatSim
                     if (e.health <= 0 || e.untargetable || !chokeLabelKnown(label(e))) continue;
                     s.byLabel[labelSlot(label(e))][e.flying ? 1 : 0].push_back(i);
                 }
+                s.nonEmpty = 0;
+                for (std::size_t flying = 0; flying < 2; ++flying)
+                    for (std::size_t slot = 0; slot < 3; ++slot)
+                        if (!s.byLabel[slot][flying].empty()) s.nonEmpty |= 1u << (flying * 3 + slot);
                 s.builtFor = &others;
                 s.builtSize = others.size();
                 s.built = true;
@@ -367,19 +508,18 @@ namespace CombatSim
             }
 
             // The enemies of one label and layer by squared distance from waypoint(endD), then index.
-            const std::vector<std::pair<long long, std::size_t>> &sortedFromEnd(const std::vector<SimUnit> &others, int enemyLabel,
-                                                                                  int endD, bool flying)
+            OrderedFromEnd &sortedFromEnd(const std::vector<SimUnit> &others, int enemyLabel, int endD, bool flying)
             {
-                ChokeScratch &s = chokeScratch();
+                ChokeScratch &s = scratch;
                 const std::size_t key = (labelSlot(enemyLabel) * 7 + std::size_t(endD + 3)) * 2 + (flying ? 1 : 0);
-                auto &sorted = s.sorted[key];
-                if (s.sortedReady[key]) return sorted;
+                OrderedFromEnd &ordered = s.sorted[key];
+                if (s.sortedReady[key]) return ordered;
+                ordered.reset();
                 const BWAPI::Position end = battle.waypoint(endD);
                 for (std::size_t i : s.byLabel[labelSlot(enemyLabel)][flying ? 1 : 0])
-                    sorted.emplace_back(squaredDistance(others[i], end), i);
-                std::sort(sorted.begin(), sorted.end());
+                    ordered.add(squaredDistance(others[i], end), i);
                 s.sortedReady[key] = true;
-                return sorted;
+                return ordered;
             }
 
             void simulateUnit(SimUnit &u, int side)
@@ -400,7 +540,7 @@ namespace CombatSim
                 long long dT = noDistance;
                 if (u.targetId != 0)
                 {
-                    t = livingWithId(others, u.targetId);
+                    t = livingWithId(others, 3 - side, u.targetId);
                     if (!t) u.targetId = 0;
                 }
                 if (t)
@@ -409,7 +549,7 @@ namespace CombatSim
                     if (dT < u.groundMinRangeSquared) u.targetId = 0;
                 }
 
-                if (!t || !(dT <= weaponAgainst(u, t->flying).maxRangeSquared || kiting))
+                if (!t || !(dT <= maxRangeSquaredAgainst(u, t->flying) || kiting))
                 {
                     SimUnit *c = t;
                     long long dC = dT;
@@ -434,7 +574,7 @@ namespace CombatSim
                             }
                         }
                     }
-                    if (!(t && dC > weaponAgainst(u, c->flying).maxRangeSquared))
+                    if (!(t && dC > maxRangeSquaredAgainst(u, c->flying)))
                     {
                         t = c;
                         dT = dC;
@@ -588,8 +728,8 @@ namespace CombatSim
 
             void actSide(int side)
             {
-                chokeScratch().built = false;
-                chokeScratch().idsBuilt = false;
+                scratch.built = false;
+                scratch.ids[std::size_t(2 - side)].checked = false;
                 auto &units = battle.units(side);
                 for (std::size_t i = 0; i < units.size();)
                 {

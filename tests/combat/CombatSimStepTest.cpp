@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -173,6 +174,51 @@ namespace
         CombatSim::simulateFrame(battle);
         EXPECT_LT(unit(2, 0).health, unit(2, 0).maxHealth);
         EXPECT_EQ(unit(1).targetId, near);
+    }
+
+    // The assigned target is found by its id whatever changed on its side since the last look:
+    // a side of the same size holding other units, or a unit before it gone.
+    TEST_F(TargetTest, AssignedTargetIsFoundByIdAfterItsSideChanged)
+    {
+        for (const std::vector<int> &ids : {std::vector<int>{7, 8, 9}, std::vector<int>{9, 7, 8}, std::vector<int>{8, 9, 7}})
+        {
+            battle.clear();
+            SimUnit dragoon = simUnitOf(U::Protoss_Dragoon, 100, 100, 1);
+            dragoon.targetId = 8;
+            battle.place(dragoon, 1);
+            for (std::size_t k = 0; k < ids.size(); ++k)
+            {
+                SimUnit marine = simUnitOf(U::Terran_Marine, 150 + int(k) * 20, 100, ids[k]);
+                marine.cooldown = 50;
+                battle.place(marine, 2);
+            }
+            CombatSim::simulateFrame(battle);
+            for (const SimUnit &m : battle.units(2))
+                EXPECT_EQ(m.health < m.maxHealth, m.unitId == 8) << "unit " << m.unitId << " of order " << ids[0] << ids[1] << ids[2];
+        }
+    }
+
+    TEST_F(TargetTest, AssignedTargetIsFoundByIdAfterAUnitBeforeItLeft)
+    {
+        SimUnit &first = add(2, U::Terran_Marine, 900, 900);
+        first.health = 1;
+        first.cooldown = 50;
+        const int firstId = first.unitId;
+        SimUnit &target = add(2, U::Terran_Marine, 160, 100);
+        target.health = target.maxHealth = 100 * 256; // outlives two Dragoon hits
+        target.cooldown = 50;
+        const int assigned = target.unitId;
+        add(2, U::Terran_Marine, 140, 100).cooldown = 50; // nearer, never picked while the target stays in range
+        SimUnit &dragoon = add(1, U::Protoss_Dragoon, 100, 100);
+        dragoon.targetId = assigned;
+        add(1, U::Protoss_Zealot, 890, 900).targetId = firstId;
+        CombatSim::simulateFrame(battle); // the first Marine dies and leaves
+        ASSERT_EQ(battle.units(2).size(), 2u);
+        unit(1, 0).cooldown = 0;
+        CombatSim::simulateFrame(battle);
+        EXPECT_EQ(unit(2, 0).unitId, assigned);
+        EXPECT_EQ(unit(2, 0).health, unit(2, 0).maxHealth - 2 * 10 * 256); // explosive: half against small
+        EXPECT_EQ(unit(2, 1).health, unit(2, 1).maxHealth);
     }
 
     TEST_F(TargetTest, UntargetableUnitsAreNeverPicked)
@@ -417,6 +463,22 @@ namespace
         EXPECT_NE(unit(1).x, 400); // the Zealot after the mine still walked toward its target
     }
 
+    // A side emptied by its only mine striking still lets the other side take its turn, also in a
+    // thread whose simulation has never seen a unit (its look-up tables are still empty).
+    TEST_F(SuicideTest, SideEmptiedByAStrikeLeavesTheOtherSideItsTurn)
+    {
+        std::thread fresh([&] {
+            add(1, U::Terran_Vulture_Spider_Mine, 100, 100);
+            SimUnit &zealot = add(2, U::Protoss_Zealot, 125, 100);
+            zealot.targetId = 99; // no such unit
+            CombatSim::simulateFrame(battle);
+            EXPECT_TRUE(battle.units(1).empty());
+            ASSERT_EQ(battle.units(2).size(), 1u);
+            EXPECT_EQ(unit(2).targetId, 0);
+        });
+        fresh.join();
+    }
+
     // ---- through a choke ----
 
     // A 16 x 8 tile map whose choke spans cells 14..17: labels -2 left of it, 1 right of it.
@@ -530,6 +592,28 @@ namespace
         battle.setChoke(labels, {224, 64}, {288, 64}, {192, 64}, {320, 64});
         EXPECT_EQ(unit(1).cellLabel, -2);
         EXPECT_EQ(unit(2).cellLabel, 1);
+    }
+
+    // Enemies killed earlier in the same turn are passed over by a later unit's pick through the
+    // choke, however many of the nearest ones fell: here the six nearest to end2, each killed by a
+    // Zealot beside it, so the second Dragoon takes the seventh.
+    TEST_F(ChokeTest, EnemiesKilledEarlierInTheTurnArePassedOverThroughTheChoke)
+    {
+        add(1, U::Protoss_Dragoon, 100, 64); // looks first, while all are alive
+        std::vector<int> marineIds(8); // by nearness to end2, placed out of that order
+        for (int k : {3, 7, 0, 5, 1, 6, 2, 4})
+        {
+            SimUnit &marine = add(2, U::Terran_Marine, 300 + 24 * k, 64);
+            marine.cooldown = 50;
+            if (k < 6) marine.health = 1;
+            marineIds[std::size_t(k)] = marine.unitId;
+        }
+        for (int k = 0; k < 6; ++k) add(1, U::Protoss_Zealot, 300 + 24 * k, 78).targetId = marineIds[std::size_t(k)];
+        add(1, U::Protoss_Dragoon, 100, 100);
+        CombatSim::simulateFrame(battle);
+        ASSERT_EQ(battle.units(2).size(), 2u);
+        EXPECT_EQ(unit(1, 0).targetId, 0); // its pick, the nearest, died and was forgotten
+        EXPECT_EQ(battle.units(1).back().targetId, marineIds[6]);
     }
 
     // Which enemy a unit at (100, 64), on the end1 side, picks when it has no target: beyond its
