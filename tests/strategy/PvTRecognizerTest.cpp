@@ -80,8 +80,8 @@ TEST_F(PvTRecognizer, TheTableHasItsThirtyNineEntriesAndTheMidGameOnlyAlternates
     ASSERT_EQ(table.size(), 39u);
     for (const StrategyTransition &entry : table)
     {
-        if (entry.from == PvT::MidGameMech) EXPECT_EQ(entry.to, PvT::MidGameBio);
-        if (entry.from == PvT::MidGameBio) EXPECT_EQ(entry.to, PvT::MidGameMech);
+        if (entry.from == PvT::MidGameMech) { EXPECT_EQ(entry.to, PvT::MidGameBio); }
+        if (entry.from == PvT::MidGameBio) { EXPECT_EQ(entry.to, PvT::MidGameMech); }
     }
     // Two Factories, a fast expansion and an ordinary opening leave the same four ways, in order.
     for (std::size_t first : {25u, 29u, 33u})

@@ -95,8 +95,8 @@ TEST_F(PvZRecognizer, TheTableHasItsThirtyFiveEntriesAndLairOnlyLeadsToMutaRush)
     ASSERT_EQ(PvZ::transitions().size(), 35u);
     for (const StrategyTransition &entry : PvZ::transitions())
     {
-        if (entry.from == PvZ::Lair) EXPECT_EQ(entry.to, PvZ::MutaRush);
-        if (entry.from == PvZ::MutaRush) EXPECT_EQ(entry.to, PvZ::Lair);
+        if (entry.from == PvZ::Lair) { EXPECT_EQ(entry.to, PvZ::MutaRush); }
+        if (entry.from == PvZ::MutaRush) { EXPECT_EQ(entry.to, PvZ::Lair); }
     }
     EXPECT_EQ(PvZ::recognizerThresholdFields().size(), 34u);
     EXPECT_EQ(std::string(PvZ::recognizerThresholdFields().back().first), "mutaRushMutaCount");

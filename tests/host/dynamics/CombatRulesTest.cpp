@@ -271,7 +271,7 @@ TEST(CombatRules, AnIdleUnitShotFromBeyondItsReachTurnsOnTheShooter)
         HostUnit &victim = game.createUnit(1, UT::Protoss_Dragoon, {1000 + 16 + 180 + 1 + 15, 1000});
         const BWAPI::Position start = victim.position;
         ASSERT_TRUE(a.s.view(shooter)->issueCommand(BWAPI::UnitCommand(a.s.view(shooter), BWAPI::UnitCommandTypes::Hold_Position, nullptr, 0, 0, 0)));
-        if (holds) ASSERT_TRUE(a.s.view(victim)->issueCommand(BWAPI::UnitCommand(a.s.view(victim), BWAPI::UnitCommandTypes::Hold_Position, nullptr, 0, 0, 0)));
+        if (holds) { ASSERT_TRUE(a.s.view(victim)->issueCommand(BWAPI::UnitCommand(a.s.view(victim), BWAPI::UnitCommandTypes::Hold_Position, nullptr, 0, 0, 0))); }
         game.advanceFrames(120);
         EXPECT_LT(victim.shields, UT::Protoss_Dragoon.maxShields());
         EXPECT_EQ(shooter.shields < UT::Protoss_Dragoon.maxShields(), !holds);
