@@ -54,12 +54,16 @@ void UnitImpl::updateNotVisible()
 {
     const bool visible = tileVisible(tileX, tileY);
 
-    if (burrowingSeenFrame == currentFrame - 1 && !burrowed && visible)
+    // A Spider Mine only leaves its spot to strike, and then it is seen or dies: gone from its
+    // visible tile, it has dug in there, out of our sight until detection reaches it.
+    const bool mineDugIn = type == UnitTypes::Terran_Vulture_Spider_Mine && presentAtPosition && !burrowed && visible;
+    if ((burrowingSeenFrame == currentFrame - 1 && !burrowed && visible) || mineDugIn)
     {
         // It was seen starting to burrow and is gone from a visible tile: it burrowed.
         const bool wasInGrids = inGrids();
         if (wasInGrids) leaveGrids();
         burrowed = true;
+        if (mineDugIn) undetected = true;
         if (wasInGrids) enterGrids();
     }
 

@@ -86,6 +86,49 @@ TEST_F(OutOfSightTest, LurkerSeenBurrowingKeepsThreateningUntilDetected)
     EXPECT_TRUE(gridsAreEmpty(enemyGrids()));
 }
 
+TEST_F(OutOfSightTest, SpiderMineGoneFromItsSpotHasDugInThereUntilDetected)
+{
+    // A mine is seen laid, then digs in (the game stops showing it): either while its spot stays
+    // in sight, or while we look away, its spot seen again later.
+    struct Case
+    {
+        const char *name;
+        bool lookAway;
+    };
+    const Case cases[] = {{"digs in in sight", false}, {"digs in while we look away", true}};
+    bool first = true;
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if (!first)
+        {
+            TearDown();
+            SetUp();
+        }
+        first = false;
+        host::HostUnit &mine = create(1, UnitTypes::Terran_Vulture_Spider_Mine, here);
+        mine.order = Orders::VultureMine;
+        const std::shared_ptr<UnitImpl> record = track(mine);
+        step();
+        ASSERT_FALSE(record->undetected);
+        if (c.lookAway) game->unrevealAll(0);
+        mine.burrowed = true;
+        step(20);
+        if (c.lookAway) game->revealTile(0, TilePosition(here));
+        step(5);
+        EXPECT_TRUE(record->presentAtPosition);
+        EXPECT_TRUE(record->burrowed);
+        EXPECT_TRUE(record->undetected);
+        EXPECT_EQ(enemyGrids().groundOccupancy(here.x, here.y), 0);
+
+        // Our Observer arrives and shows nothing there: the mine is no longer believed there.
+        track(create(0, UnitTypes::Protoss_Observer, here + Position(64, 0)));
+        step();
+        EXPECT_FALSE(record->presentAtPosition);
+        EXPECT_TRUE(gridsAreEmpty(enemyGrids()));
+    }
+}
+
 TEST_F(OutOfSightTest, SiegedTankIsDroppedWhenOurUnitComesCloseAfter240Frames)
 {
     host::HostUnit &tank = create(1, UnitTypes::Terran_Siege_Tank_Siege_Mode, here);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 using namespace host;
 using namespace hosttest;
@@ -86,6 +87,51 @@ TEST(SpiderMines, MineDigsInUnseenAndGoesOffUnderAnEnemy)
     ASSERT_GT(edge, 75);
     ASSERT_LE(edge, 100);
     EXPECT_EQ(bystander.hitPoints, 35 - 15);
+}
+
+TEST(SpiderMines, LaidMineTakesNoOrders)
+{
+    // Its owner cannot send a mine anywhere: it would walk off and fight like a unit that never
+    // goes off.
+    TerranField t;
+    HostGame &game = t.game;
+    game.player(0).researched[TT::Spider_Mines] = true;
+    HostUnit &vulture = game.createUnit(0, UT::Terran_Vulture, {1000, 1000});
+    vulture.spiderMineCount = 3;
+    ASSERT_TRUE(t.view(vulture)->useTech(TT::Spider_Mines, BWAPI::Position(1000, 1200)));
+    ASSERT_GT(t.framesUntil([&] { return vulture.spiderMineCount == 2; }, 200), 0);
+    HostUnit *mine = t.findLast(UT::Terran_Vulture_Spider_Mine);
+    ASSERT_NE(mine, nullptr);
+    ASSERT_GT(t.framesUntil([&] { return mine->burrowed; }, 60), 0);
+    const BWAPI::Position laid = mine->position;
+    const BWAPI::Position away(1600, 1600);
+
+    const BWAPI::Unit view = t.view(*mine);
+    struct Case
+    {
+        const char *name;
+        std::function<bool()> order;
+    };
+    const Case cases[] = {
+        {"attack-move", [&] { return view->attack(away); }},
+        {"attack the Vulture", [&] { return view->attack(t.view(vulture)); }},
+        {"move", [&] { return view->move(away); }},
+        {"right-click", [&] { return view->rightClick(away); }},
+        {"patrol", [&] { return view->issueCommand(BWAPI::UnitCommand(view, BWAPI::UnitCommandTypes::Patrol, nullptr, away.x, away.y, 0)); }},
+        {"hold position", [&] { return view->issueCommand(BWAPI::UnitCommand(view, BWAPI::UnitCommandTypes::Hold_Position, nullptr, 0, 0, 0)); }},
+        {"stop", [&] { return view->stop(); }},
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(c.order());
+        game.advanceFrames(game.latencyFrames() + 30);
+        EXPECT_EQ(mine->order, BWAPI::Orders::VultureMine);
+        EXPECT_EQ(mine->position, laid);
+    }
+    EXPECT_TRUE(mine->alive);
+    EXPECT_TRUE(mine->burrowed);
+    EXPECT_EQ(mine->position, laid);
 }
 
 TEST(Addons, MachineShopBuildsBesideTheFactoryAndAllowsSiegeTanks)
