@@ -1,5 +1,7 @@
 #pragma once
 
+#include "units/PredictedPositions.h"
+
 #include <BWAPI/Forward.h>
 #include <BWAPI/Position.h>
 #include <BWAPI/UnitType.h>
@@ -97,7 +99,7 @@ public:
     int lostVanguardDistance = 0;
     BWAPI::Position estimatedPosition;
     bool estimatedPositionValid = true;
-    std::vector<BWAPI::Position> predictedPositions;
+    PredictedPositions predictedPositions;
     bool predictedThisFrame = false;
     int headingCache = 0;
     bool headingCached = false;
