@@ -1,7 +1,5 @@
 #pragma once
 
-#include "units/PredictedPositions.h"
-
 #include <BWAPI/Forward.h>
 #include <BWAPI/Position.h>
 #include <BWAPI/UnitType.h>
@@ -99,7 +97,7 @@ public:
     int lostVanguardDistance = 0;
     BWAPI::Position estimatedPosition;
     bool estimatedPositionValid = true;
-    PredictedPositions predictedPositions;
+    std::vector<BWAPI::Position> predictedPositions;
     bool predictedThisFrame = false;
     int headingCache = 0;
     bool headingCached = false;

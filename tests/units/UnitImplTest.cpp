@@ -212,26 +212,6 @@ TEST_F(UnitImplTest, PredictedPositionsStayOnTheMap)
     EXPECT_EQ(record->predictedPosition(1), record->predictedPositions.front());
 }
 
-// One position per frame of the latency and two more, up to the list's capacity, however long the
-// latency; the last one stands for every frame beyond.
-TEST_F(UnitImplTest, PredictedPositionsCoverTheLatencyUpToTheirCapacity)
-{
-    for (const auto &[latency, expected] : std::vector<std::pair<int, std::size_t>>{{0, 2u}, {6, 8u}, {40, PredictedPositions::capacity}})
-    {
-        SCOPED_TRACE(latency);
-        game->setLatencyFrames(latency);
-        host::HostUnit &zealot = create(0, UnitTypes::Protoss_Zealot, Position(600, 400 + 10 * latency));
-        zealot.angle = 0.0;
-        zealot.velocityX = 4.0;
-        const std::shared_ptr<UnitImpl> record = track(zealot);
-        step();
-        record->predictPositions();
-        ASSERT_EQ(record->predictedPositions.size(), expected);
-        EXPECT_GT(record->predictedPositions.back().x, record->predictedPositions.front().x);
-        EXPECT_EQ(record->predictedPosition(latency + 100), record->predictedPositions.back());
-    }
-}
-
 TEST_F(UnitImplTest, UnitReturningCompletedEntersTheGridsOnce)
 {
     // An enemy Archon still merging when last seen, gone from its spot, seen again completed
