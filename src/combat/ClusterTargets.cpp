@@ -39,8 +39,6 @@ namespace
                type == UnitTypes::Terran_Science_Vessel || type == UnitTypes::Terran_Bunker;
     }
 
-    bool isVisible(const UnitImpl &unit) { return unit.gameUnit && unit.gameUnit->isVisible(); }
-
     TilePosition tileOf(const UnitImpl &unit)
     {
         return unit.buildTile.isValid() ? unit.buildTile : TilePosition(unit.position);
@@ -113,13 +111,11 @@ namespace
         return UnitUtil::airWeapon(unit.type);
     }
 
-    bool skipsForLayer(const MyUnitImpl &unit, const UnitImpl &target, bool ranged)
+    bool skipsForLayer(const MyUnitImpl &unit, const ClusterTarget &target, bool ranged)
     {
-        const Unit game = target.gameUnit;
-        const bool webOrStorm = game->isUnderDisruptionWeb() || game->isUnderStorm();
-        if (!ranged && !unit.type.isWorker()) return webOrStorm;
-        if (game->isUnderDarkSwarm() && unit.type != UnitTypes::Protoss_Reaver) return true;
-        return !ranged && webOrStorm;
+        if (!ranged && !unit.type.isWorker()) return target.underWebOrStorm;
+        if (target.underDarkSwarm && unit.type != UnitTypes::Protoss_Reaver) return true;
+        return !ranged && target.underWebOrStorm;
     }
 
     struct Reachable
@@ -142,23 +138,23 @@ namespace
             if (enemy->type == UnitTypes::Zerg_Larva || enemy->type == UnitTypes::Zerg_Egg || enemy->undetected ||
                 enemy->predictedHitPoints <= 0 || !unit->canAttack(enemy))
                 continue;
-            if (skipsForLayer(*unit, *enemy, ranged)) continue;
+            if (skipsForLayer(*unit, t, ranged)) continue;
             const int range = unit->range(enemy);
             if (isCannon &&
-                (!isVisible(*enemy) ||
+                (!t.visible ||
                  unit->getDistance(enemy, enemy->predictedPosition(BroodwarPtr->getLatencyFrames())) > range))
                 continue;
             const int d = unit->getDistance(enemy, enemy->estimatedPosition);
             const int gap = std::max(0, d - range);
             if (inRangeOnly && gap > 0) continue;
-            if (t.tankAcrossChoke && !(gap == 0 && isVisible(*enemy))) continue;
+            if (t.tankAcrossChoke && !(gap == 0 && t.visible)) continue;
 
             bool add = distT <= 500 || isCorsair || t.inOurBase;
             if (!add)
             {
                 if (gap > 0)
                 {
-                    if (!isVisible(*enemy)) continue;
+                    if (!t.visible) continue;
                     // Moving away from us: not worth the chase.
                     if (!enemy->predictedPositions.empty() && enemy->predictedPositions.front().isValid() &&
                         unit->getDistance(enemy, enemy->predictedPositions.front()) > d)
@@ -224,7 +220,7 @@ namespace
         if (ranged && groundHeight(unit) < groundHeight(*enemy)) s -= 64;
         if (game->getDefenseMatrixTimer() != 0) s -= 128;
         if (enemy->getDistanceToPosition(targetX, targetY) < distT) s += 64;
-        if (game->isUnderDarkSwarm()) s += 128;
+        if (t.underDarkSwarm) s += 128;
 
         if (enemy->canAttack(self))
         {
@@ -357,6 +353,10 @@ UnitsAndTargets UnitCluster::selectTargets(std::set<std::shared_ptr<UnitImpl>> &
         t.healthIncludingShields = enemy->predictedHitPoints + enemy->predictedShields;
         t.tankAcrossChoke = vanguard && enemy->isSiegedTankWithNarrowChokeBetween(vanguard);
         t.inOurBase = enemy->presentAtPosition && baseAreas.contains(areaAt(enemy->position));
+        const Unit game = enemy->gameUnit;
+        t.visible = game->isVisible();
+        t.underWebOrStorm = game->isUnderDisruptionWeb() || game->isUnderStorm();
+        t.underDarkSwarm = game->isUnderDarkSwarm();
         targets.push_back(t);
         enemySplashRadius = std::max(enemySplashRadius, UnitUtil::groundWeapon(enemy->type).outerSplashRadius());
     }
@@ -397,7 +397,7 @@ UnitsAndTargets UnitCluster::selectTargets(std::set<std::shared_ptr<UnitImpl>> &
         bool bestVisible = false;
         for (ClusterTarget *t : attacker.targets)
         {
-            const bool visible = isVisible(*t->unit);
+            const bool visible = t->visible;
             if (t->healthIncludingShields <= 0 || (bestVisible && !visible)) continue;
             const int d = unit->getDistance(t->unit, t->unit->estimatedPosition);
             const int r = unit->range(t->unit);

@@ -21,6 +21,10 @@ struct ClusterTarget
     // A sieged tank with a narrow choke between it and the vanguard.
     bool tankAcrossChoke = false;
     bool inOurBase = false;
+    // What the game shows of the enemy this frame, read once rather than by every attacker weighing it.
+    bool visible = false;
+    bool underWebOrStorm = false;
+    bool underDarkSwarm = false;
 
     // Takes one attack of `attacker` off the expected health, unless the target was healed lately.
     void dealDamage(const std::shared_ptr<MyUnitImpl> &attacker);

@@ -25,9 +25,11 @@
 #include <BWAPI/Unit.h>
 #include <BWEM/Map.h>
 
+#include <algorithm>
 #include <climits>
 #include <map>
 #include <set>
+#include <vector>
 
 namespace
 {
@@ -194,7 +196,14 @@ int StrategyEngine::mainArmyCount(const Plays &plays, BWAPI::UnitType type)
     if (const auto it = main->earmarkedIncompleteUnits.find(type.getID()); it != main->earmarkedIncompleteUnits.end())
         count += it->second;
     if (const auto squad = main->getSquad())
-        for (const auto &unit : squad->getUnitSet())
-            if (unit->type == type) ++count;
+    {
+        // Each unit counts once, however many of the squad's lists hold it; only the units of the
+        // type are gathered rather than an ordered copy of the whole squad.
+        std::vector<MyUnitImpl *> ofType;
+        for (const auto &unit : squad->getUnits())
+            if (unit->type == type) ofType.push_back(unit.get());
+        std::sort(ofType.begin(), ofType.end());
+        count += int(std::unique(ofType.begin(), ofType.end()) - ofType.begin());
+    }
     return count;
 }

@@ -149,7 +149,7 @@ bool MyUnitImpl::isReady() const
 {
     if (disabled) return false;
     // With a large army, units take turns by the parity of their id.
-    if (BroodwarPtr->self()->supplyUsed(BroodwarPtr->self()->getRace()) > 250) return currentFrame % 2 == id % 2;
+    if (Players::ourSupplyUsed() > 250) return currentFrame % 2 == id % 2;
     return true;
 }
 

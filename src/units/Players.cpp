@@ -20,12 +20,34 @@ namespace Players
 
         std::map<Player, PlayerGrids> grids;
         std::map<Player, std::shared_ptr<UpgradeTracker>> trackers;
+
+        // The last answer of ourSupplyUsed and the frame it holds for: a new game frame or module
+        // frame asks the game again.
+        struct SupplyAnswer
+        {
+            Player self = nullptr;
+            int gameFrame = -1;
+            int moduleFrame = -1;
+            int used = 0;
+        };
+        SupplyAnswer supplyAnswer;
     }
 
     void reset()
     {
         grids.clear();
         trackers.clear();
+        supplyAnswer = {};
+    }
+
+    int ourSupplyUsed()
+    {
+        const Player self = BroodwarPtr->self();
+        if (!self) return 0;
+        const int gameFrame = BroodwarPtr->getFrameCount();
+        if (supplyAnswer.self != self || supplyAnswer.gameFrame != gameFrame || supplyAnswer.moduleFrame != currentFrame)
+            supplyAnswer = {self, gameFrame, currentFrame, self->supplyUsed(self->getRace())};
+        return supplyAnswer.used;
     }
 
     void update()

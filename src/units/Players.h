@@ -28,6 +28,9 @@ namespace Players
     // target's layer. Capped at 128; armour above the damage gives a negative value.
     int damage(BWAPI::Player attacker, BWAPI::Player target, BWAPI::UnitType attackerType, BWAPI::UnitType targetType,
                BWAPI::WeaponType weapon = BWAPI::WeaponTypes::None);
+    // The supply our own race uses, asked of the game once a frame: it cannot change while a frame
+    // is decided, and the ready check of every unit of a big army reads it. 0 without a game player.
+    int ourSupplyUsed();
     // Records a tech the player is known to have (also told to the enemy's economic model).
     void setResearched(BWAPI::Player player, BWAPI::TechType tech);
 }

@@ -266,6 +266,49 @@ namespace
         }
     }
 
+    // A Zealot between two Marines, one of them under a storm or a web: melee leaves it alone, on
+    // either side. Under a dark swarm, where only melee hurts, it is the one taken.
+    TEST_F(ClusterTargetsTest, MeleeSkipsATargetUnderAStormOrAWebAndTakesOneUnderASwarm)
+    {
+        currentFrame = 100;
+        struct Case
+        {
+            const char *name;
+            std::function<void(host::HostUnit &)> change;
+            bool skipped;
+        };
+        const Case cases[] = {
+            {"storm", [](host::HostUnit &h) { h.underStorm = true; }, true},
+            {"web", [](host::HostUnit &h) { h.underDisruptionWeb = true; }, true},
+            {"dark swarm", [](host::HostUnit &h) { h.underDarkSwarm = true; }, false},
+        };
+        for (const auto &[name, change, skipped] : cases)
+        {
+            for (const bool changeLeft : {true, false})
+            {
+                SCOPED_TRACE(std::string(name) + (changeLeft ? " left" : " right"));
+                auto zealot = mine(UnitTypes::Protoss_Zealot, {1000, 1000});
+                auto left = theirs(UnitTypes::Terran_Marine, {960, 1000});
+                auto right = theirs(UnitTypes::Terran_Marine, {1040, 1000});
+                change(hostOf(changeLeft ? left : right));
+                updateRecords();
+                UnitCluster cluster(zealot);
+                cluster.updatePositions(1000, 1600);
+                EnemySet enemies{left, right};
+                const auto pairs = cluster.selectTargets(enemies, false, 1000, 1600);
+                const auto changed = changeLeft ? left : right;
+                const auto other = changeLeft ? right : left;
+                EXPECT_EQ(targetOf(pairs, zealot), skipped ? other : changed);
+                for (const auto &u : std::vector<std::shared_ptr<UnitImpl>>{zealot, left, right})
+                {
+                    hostOf(u).alive = false;
+                    u->gameUnit = nullptr;
+                }
+                game->refresh();
+            }
+        }
+    }
+
     // Two Marines placed symmetrically about a Dragoon; one of them differs by one scoring term.
     TEST_F(ClusterTargetsTest, ScoringTermsDecideBetweenOtherwiseEqualTargets)
     {

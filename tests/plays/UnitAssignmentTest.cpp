@@ -5,6 +5,7 @@
 
 #include "host/MapBuilder.h"
 #include "plays/Director.h"
+#include "strategy/StrategyEngine.h"
 #include "units/Units.h"
 
 #include <BWAPI/Game.h>
@@ -199,4 +200,19 @@ TEST_F(Assignment, WithoutAMainArmyPlayLeftoversStayWhereTheyAre)
     EXPECT_EQ(Director::unitToPlay.at(zealot), a);
     EXPECT_EQ(Director::unitToPlay.count(free), 0u);
     EXPECT_TRUE(a->earmarkedIncompleteUnits.empty());
+}
+
+TEST_F(Assignment, TheMainArmyCountIsItsUnitsOfTheTypeAndTheEarmarkedOnes)
+{
+    addMainArmy();
+    for (int i = 0; i < 3; ++i) unitOf(nullptr, UnitTypes::Protoss_Zealot, Position(600 + 20 * i, 600));
+    unitOf(nullptr, UnitTypes::Protoss_Dragoon, Position(600, 640));
+    unitOf(nullptr, UnitTypes::Protoss_Observer, Position(620, 640));
+    incomplete(UnitTypes::Protoss_Dragoon, Position(300, 300));
+    Director::update();
+    const std::vector<std::pair<UnitType, int>> cases{{UnitTypes::Protoss_Zealot, 3},
+                                                      {UnitTypes::Protoss_Dragoon, 2}, // one of them incomplete
+                                                      {UnitTypes::Protoss_Observer, 1},
+                                                      {UnitTypes::Protoss_Corsair, 0}};
+    for (const auto &[type, count] : cases) EXPECT_EQ(StrategyEngine::mainArmyCount(Director::plays, type), count) << type;
 }
