@@ -25,6 +25,13 @@ namespace
         std::vector<std::uint8_t> marks;
     } invalidationScratch;
 
+    // Working storage of the reseeding calls, kept between them: every grid is told in turn.
+    struct ReseedScratch
+    {
+        std::vector<BWAPI::TilePosition> tiles;
+        std::vector<BWAPI::TilePosition> neighbours;
+    } reseedScratch;
+
     // The direction code of the step from one node to a neighbouring one.
     int directionBetween(const NavGrid::GridNode &from, const NavGrid::GridNode &to)
     {
@@ -290,11 +297,22 @@ void NavGrid::update()
     }
 }
 
+void NavGrid::addPendingTile(int x, int y)
+{
+    if (x < 0 || y < 0 || x >= width || y >= height) return;
+    pending.push_back(std::uint32_t(x + y * width));
+    // A grid nobody reads for a long game keeps no more than one entry a tile.
+    if (pending.size() > nodes.size())
+    {
+        std::sort(pending.begin(), pending.end());
+        pending.erase(std::unique(pending.begin(), pending.end()), pending.end());
+    }
+}
+
 void NavGrid::onTilesBlocked(int x, int y, int w, int h)
 {
     for (int ty = y; ty < y + h; ++ty)
-        for (int tx = x; tx < x + w; ++tx)
-            if (nodeAt(tx, ty)) pending.insert(BWAPI::TilePosition(tx, ty));
+        for (int tx = x; tx < x + w; ++tx) addPendingTile(tx, ty);
 
     // Diagonal steps that went round a corner of the rectangle are no longer allowed.
     struct Corner
@@ -304,14 +322,12 @@ void NavGrid::onTilesBlocked(int x, int y, int w, int h)
     const Corner corners[8] = {{x, y - 1, 1},     {x + w - 1, y - 1, 3},     {x + w, y, 5},         {x - 1, y, 7},
                                {x + w, y + h - 1, 1}, {x - 1, y + h - 1, 3}, {x, y + h, 5}, {x + w - 1, y + h, 7}};
     for (const Corner &c : corners)
-        if (const GridNode *n = nodeAt(c.x, c.y); n && (n->childFlags & (1u << c.direction)))
-            pending.insert(BWAPI::TilePosition(c.x, c.y));
+        if (const GridNode *n = nodeAt(c.x, c.y); n && (n->childFlags & (1u << c.direction))) addPendingTile(c.x, c.y);
 }
 
 void NavGrid::addPending(const std::set<BWAPI::TilePosition> &tiles)
 {
-    for (const auto &t : tiles)
-        if (nodeAt(t.x, t.y)) pending.insert(t);
+    for (const auto &t : tiles) addPendingTile(t.x, t.y);
 }
 
 void NavGrid::invalidate()
@@ -320,7 +336,7 @@ void NavGrid::invalidate()
     // nodes are reset does not depend on the order they are reached in: each has one next.
     std::vector<GridNode *> &reached = invalidationScratch.reached;
     reached.clear();
-    for (const auto &t : pending) reached.push_back(nodeAt(t.x, t.y));
+    for (const std::uint32_t index : pending) reached.push_back(&nodes[index]);
     pending.clear();
     // Each reset node marks itself and its left and right neighbours in its row; a tile is beside
     // a reset node when its own mark or the one above or below it is set. The marks are all clear
@@ -398,15 +414,26 @@ void NavGrid::invalidate()
 
 void NavGrid::onTilesFreed(int x, int y, int w, int h)
 {
-    std::set<BWAPI::TilePosition> tiles;
-    for (int ty = y; ty < y + h; ++ty)
-        for (int tx = x; tx < x + w; ++tx) tiles.insert(BWAPI::TilePosition(tx, ty));
-    reseed(tiles);
+    // The tiles in the order a set of them would give.
+    std::vector<BWAPI::TilePosition> &tiles = reseedScratch.tiles;
+    tiles.clear();
+    for (int tx = x; tx < x + w; ++tx)
+        for (int ty = y; ty < y + h; ++ty) tiles.emplace_back(tx, ty);
+    reseedInOrder(tiles);
 }
 
 void NavGrid::reseed(const std::set<BWAPI::TilePosition> &tiles)
 {
-    std::set<BWAPI::TilePosition> neighbours;
+    std::vector<BWAPI::TilePosition> &ordered = reseedScratch.tiles;
+    ordered.assign(tiles.begin(), tiles.end());
+    reseedInOrder(ordered);
+}
+
+void NavGrid::reseedInOrder(const std::vector<BWAPI::TilePosition> &tiles)
+{
+    // The neighbours are taken in tile order, each once, as from a set of them.
+    std::vector<BWAPI::TilePosition> &neighbours = reseedScratch.neighbours;
+    neighbours.clear();
     for (const auto &t : tiles)
     {
         GridNode *n = nodeAt(t.x, t.y);
@@ -422,8 +449,10 @@ void NavGrid::reseed(const std::set<BWAPI::TilePosition> &tiles)
         n->cost = unreached;
         n->next = nullptr;
         for (int d = 0; d < 8; ++d)
-            if (nodeAt(t.x + dx[d], t.y + dy[d])) neighbours.insert(BWAPI::TilePosition(t.x + dx[d], t.y + dy[d]));
+            if (nodeAt(t.x + dx[d], t.y + dy[d])) neighbours.emplace_back(t.x + dx[d], t.y + dy[d]);
     }
+    std::sort(neighbours.begin(), neighbours.end());
+    neighbours.erase(std::unique(neighbours.begin(), neighbours.end()), neighbours.end());
     for (const auto &t : neighbours)
     {
         GridNode *n = nodeAt(t.x, t.y);
