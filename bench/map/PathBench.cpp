@@ -194,6 +194,34 @@ namespace
     }
 
     // Start-up: both grids of every base and analysed choke.
+    // The frame a building goes up and one comes down: every grid is told of both footprints, and
+    // none is read yet. The repairs come later, when each grid is read.
+    void tellEveryGridOfABuildingPlacedAndOneDestroyed(benchmark::State &state)
+    {
+        const auto hosted = realMapGame(state, "FightingSpirit");
+        if (!hosted) return;
+        host::HostGame &game = *hosted;
+        game.createBuilding(0, BWAPI::UnitTypes::Protoss_Nexus, game.map().startLocations.at(0));
+        startWorldModel(game);
+        const BWAPI::TilePosition placed(60, 60), destroyed(70, 40);
+        for (auto _ : state)
+        {
+            PathFinding::onTilesBlocked(BWAPI::UnitTypes::Protoss_Gateway, placed.x, placed.y);
+            PathFinding::onTilesFreed(BWAPI::UnitTypes::Protoss_Gateway, destroyed.x, destroyed.y);
+            state.PauseTiming();
+            // The reads repair outside the timing, so every pass starts from repaired grids.
+            for (auto &[key, pair] : PathFinding::navGrids)
+            {
+                pair.first.update();
+                pair.second.update();
+            }
+            state.ResumeTiming();
+        }
+        state.counters["grids"] = double(PathFinding::navGrids.size() * 2);
+        Units::initialize();
+        BWAPI::BroodwarPtr = nullptr;
+    }
+
     void initializeNavGrids(benchmark::State &state)
     {
         const auto hosted = realMapGame(state, "FightingSpirit");
@@ -215,4 +243,5 @@ BENCHMARK(initializeNavGrids)->Unit(benchmark::kMillisecond);
 BENCHMARK(repairAfterAWallBuildingInTheNaturalChoke)->Unit(benchmark::kMillisecond);
 BENCHMARK(repairEveryGridAfterABuildingAtTheMainChoke)->Unit(benchmark::kMillisecond);
 BENCHMARK(repairEveryGridAfterTakingTheNatural)->Unit(benchmark::kMillisecond);
+BENCHMARK(tellEveryGridOfABuildingPlacedAndOneDestroyed)->Unit(benchmark::kMicrosecond);
 BENCHMARK(moveOrdersFor100Units)->Unit(benchmark::kMillisecond)->Iterations(600);

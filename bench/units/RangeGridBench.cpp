@@ -1,6 +1,7 @@
 // What a moving unit costs the range grids: its footprint taken off where it stood and added
 // where it stands, for footprints from a Zergling's occupancy to a sieged tank's reach; and a
-// unit's step of one walk tile, whole footprints against the changed rim.
+// unit's step of one walk tile, whole footprints against the changed rim; and a footprint's first
+// working out.
 #include "units/RangeGrid.h"
 
 #include <BWAPI/UnitType.h>
@@ -59,4 +60,17 @@ namespace
     BENCHMARK_CAPTURE(BM_StepFootprint, dragoon_threat_rim, UnitTypes::Protoss_Dragoon, 128 + 48, true);
     BENCHMARK_CAPTURE(BM_StepFootprint, zergling_occupancy_off_and_on, UnitTypes::Zerg_Zergling, 0, false);
     BENCHMARK_CAPTURE(BM_StepFootprint, zergling_occupancy_rim, UnitTypes::Zerg_Zergling, 0, true);
+
+    // The first unit of a type at a reach the grids have not seen: its footprint is worked out
+    // from the pixels once, in the frame the unit first counts.
+    void BM_FirstFootprint(benchmark::State &state, UnitType type, int range)
+    {
+        for (auto _ : state)
+        {
+            RangeGrid::forgetFootprintOffsets();
+            benchmark::DoNotOptimize(RangeGrid::footprintOffsets(type, range).data());
+        }
+    }
+    BENCHMARK_CAPTURE(BM_FirstFootprint, dragoon_threat, UnitTypes::Protoss_Dragoon, 128 + 48);
+    BENCHMARK_CAPTURE(BM_FirstFootprint, siege_tank_threat, UnitTypes::Terran_Siege_Tank_Siege_Mode, 384 + 48);
 }

@@ -25,6 +25,13 @@ namespace
         std::vector<std::uint8_t> marks;
     } invalidationScratch;
 
+    // Working storage of the reseeding calls, kept between them: every grid is told in turn.
+    struct ReseedScratch
+    {
+        std::vector<BWAPI::TilePosition> tiles;
+        std::vector<BWAPI::TilePosition> neighbours;
+    } reseedScratch;
+
     // The direction code of the step from one node to a neighbouring one.
     int directionBetween(const NavGrid::GridNode &from, const NavGrid::GridNode &to)
     {
@@ -278,6 +285,10 @@ void NavGrid::update()
         const Entry e = pop();
         GridNode *node = e.node(nodes);
         if (node->cost == unreached || !openAt(e.slot >> 1)) continue;
+        // An entry queued before its node's cost fell relaxes nothing: the entry of the lower cost
+        // was queued when the cost fell, popped before this one with its smaller key, and left
+        // every neighbour at most as far as this one would.
+        if (e.key > std::uint32_t(node->cost) + (e.diagonal() ? diagonalCost : straightCost)) continue;
         const int px = node->x, py = node->y;
         if (e.diagonal())
             for (int d : diagonalDirections) relax(node, px + dx[d], py + dy[d], d);
@@ -286,11 +297,22 @@ void NavGrid::update()
     }
 }
 
+void NavGrid::addPendingTile(int x, int y)
+{
+    if (x < 0 || y < 0 || x >= width || y >= height) return;
+    pending.push_back(std::uint32_t(x + y * width));
+    // A grid nobody reads for a long game keeps no more than one entry a tile.
+    if (pending.size() > nodes.size())
+    {
+        std::sort(pending.begin(), pending.end());
+        pending.erase(std::unique(pending.begin(), pending.end()), pending.end());
+    }
+}
+
 void NavGrid::onTilesBlocked(int x, int y, int w, int h)
 {
     for (int ty = y; ty < y + h; ++ty)
-        for (int tx = x; tx < x + w; ++tx)
-            if (nodeAt(tx, ty)) pending.insert(BWAPI::TilePosition(tx, ty));
+        for (int tx = x; tx < x + w; ++tx) addPendingTile(tx, ty);
 
     // Diagonal steps that went round a corner of the rectangle are no longer allowed.
     struct Corner
@@ -300,24 +322,29 @@ void NavGrid::onTilesBlocked(int x, int y, int w, int h)
     const Corner corners[8] = {{x, y - 1, 1},     {x + w - 1, y - 1, 3},     {x + w, y, 5},         {x - 1, y, 7},
                                {x + w, y + h - 1, 1}, {x - 1, y + h - 1, 3}, {x, y + h, 5}, {x + w - 1, y + h, 7}};
     for (const Corner &c : corners)
-        if (const GridNode *n = nodeAt(c.x, c.y); n && (n->childFlags & (1u << c.direction)))
-            pending.insert(BWAPI::TilePosition(c.x, c.y));
+        if (const GridNode *n = nodeAt(c.x, c.y); n && (n->childFlags & (1u << c.direction))) addPendingTile(c.x, c.y);
 }
 
 void NavGrid::addPending(const std::set<BWAPI::TilePosition> &tiles)
 {
-    for (const auto &t : tiles)
-        if (nodeAt(t.x, t.y)) pending.insert(t);
+    for (const auto &t : tiles) addPendingTile(t.x, t.y);
 }
 
 void NavGrid::invalidate()
 {
-    // Breadth-first down the links from the pending tiles: every node reached is reset. The
-    // nodes after the pending ones in `reached` are the reset nodes, in the order they were reset.
+    // Breadth-first down the links from the pending tiles: every node reached is reset. Which
+    // nodes are reset does not depend on the order they are reached in: each has one next.
     std::vector<GridNode *> &reached = invalidationScratch.reached;
     reached.clear();
-    for (const auto &t : pending) reached.push_back(nodeAt(t.x, t.y));
-    const std::size_t firstReset = reached.size();
+    for (const std::uint32_t index : pending) reached.push_back(&nodes[index]);
+    pending.clear();
+    // Each reset node marks itself and its left and right neighbours in its row; a tile is beside
+    // a reset node when its own mark or the one above or below it is set. The marks are all clear
+    // between repairs.
+    std::vector<std::uint8_t> &marks = invalidationScratch.marks;
+    if (marks.size() < nodes.size()) marks.resize(nodes.size());
+    std::uint8_t *const rowMarks = marks.data();
+    bool anyReset = false;
     int minX = width, minY = height, maxX = -1, maxY = -1;
     // A child flag is only ever set toward a neighbour on the map, so its node is found by index.
     std::ptrdiff_t step[8];
@@ -325,66 +352,88 @@ void NavGrid::invalidate()
     for (std::size_t next = 0; next < reached.size(); ++next)
     {
         GridNode *node = reached[next];
-        // Children in the order the repair has always taken them: the set flags of the diagonal
-        // directions, then those of the straight ones, each in direction order.
-        for (unsigned bits : {node->childFlags & 0xAAu, node->childFlags & 0x55u})
-            for (; bits; bits &= bits - 1)
-            {
-                GridNode *child = node + step[std::countr_zero(bits)];
-                if (child->next != node) continue;
-                child->cost = unreached;
-                child->next = nullptr;
-                reached.push_back(child);
-                minX = std::min(minX, int(child->x));
-                maxX = std::max(maxX, int(child->x));
-                minY = std::min(minY, int(child->y));
-                maxY = std::max(maxY, int(child->y));
-            }
+        for (unsigned bits = node->childFlags; bits; bits &= bits - 1)
+        {
+            GridNode *child = node + step[std::countr_zero(bits)];
+            if (child->next != node) continue;
+            child->cost = unreached;
+            child->next = nullptr;
+            reached.push_back(child);
+            anyReset = true;
+            // The child's own children are read when the walk comes to it: asked for now, they
+            // are in the cache by then instead of each costing a wait on memory.
+            for (unsigned grand = child->childFlags; grand; grand &= grand - 1)
+                __builtin_prefetch(child + step[std::countr_zero(grand)]);
+            const int x = child->x, y = child->y;
+            std::uint8_t *mark = rowMarks + std::size_t(x + y * width);
+            if (x > 0) mark[-1] = 1;
+            mark[0] = 1;
+            if (x + 1 < width) mark[1] = 1;
+            minX = std::min(minX, x);
+            maxX = std::max(maxX, x);
+            minY = std::min(minY, y);
+            maxY = std::max(maxY, y);
+        }
         node->childFlags = 0;
     }
-    pending.clear();
-    if (reached.size() == firstReset) return;
+    if (!anyReset) return;
 
     // The neighbours of the reset nodes, each once and in tile order (x, then y), which is the
-    // order the repair has always taken them in: marked, then collected by a scan of the marks'
-    // bounding box column by column, which leaves the marks clear again. A Nexus beside a grid's
-    // target resets most of the grid, and sorting that many nodes took longer than the repair.
-    std::vector<std::uint8_t> &marks = invalidationScratch.marks;
-    if (marks.size() < nodes.size()) marks.resize(nodes.size());
-    for (std::size_t i = firstReset; i < reached.size(); ++i)
-    {
-        const GridNode *n = reached[i];
-        const int x0 = std::max(n->x - 1, 0), x1 = std::min(n->x + 1, width - 1);
-        const int y0 = std::max(n->y - 1, 0), y1 = std::min(n->y + 1, height - 1);
-        for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x) marks[std::size_t(x + y * width)] = 1;
-    }
+    // order the repair has always taken them in: collected by a scan of the marks' bounding box
+    // column by column, which leaves the marks clear again. Row marks lie only in the reset
+    // nodes' rows, one inside the scanned rows at either end. A Nexus beside a grid's target
+    // resets most of the grid, and sorting that many nodes took longer than the repair.
+    const int rowFirst = minY, rowLast = maxY;
     minX = std::max(minX - 1, 0);
     maxX = std::min(maxX + 1, width - 1);
     minY = std::max(minY - 1, 0);
     maxY = std::min(maxY + 1, height - 1);
+    auto takeMark = [&](int x, int y) -> std::uint8_t {
+        if (y < rowFirst || y > rowLast) return 0;
+        std::uint8_t &mark = rowMarks[std::size_t(x + y * width)];
+        const std::uint8_t value = mark;
+        mark = 0;
+        return value;
+    };
     for (int x = minX; x <= maxX; ++x)
+    {
+        std::uint8_t above = takeMark(x, minY - 1), here = takeMark(x, minY);
         for (int y = minY; y <= maxY; ++y)
         {
-            const std::size_t index = std::size_t(x + y * width);
-            if (!marks[index]) continue;
-            marks[index] = 0;
-            GridNode *n = &nodes[index];
-            if (n->next || (n->cost == 0 && isSeed(x, y))) pushEntries(n);
+            const std::uint8_t below = takeMark(x, y + 1);
+            if (above | here | below)
+            {
+                GridNode *n = &nodes[std::size_t(x + y * width)];
+                if (n->next || (n->cost == 0 && isSeed(x, y))) pushEntries(n);
+            }
+            above = here;
+            here = below;
         }
+    }
 }
 
 void NavGrid::onTilesFreed(int x, int y, int w, int h)
 {
-    std::set<BWAPI::TilePosition> tiles;
-    for (int ty = y; ty < y + h; ++ty)
-        for (int tx = x; tx < x + w; ++tx) tiles.insert(BWAPI::TilePosition(tx, ty));
-    reseed(tiles);
+    // The tiles in the order a set of them would give.
+    std::vector<BWAPI::TilePosition> &tiles = reseedScratch.tiles;
+    tiles.clear();
+    for (int tx = x; tx < x + w; ++tx)
+        for (int ty = y; ty < y + h; ++ty) tiles.emplace_back(tx, ty);
+    reseedInOrder(tiles);
 }
 
 void NavGrid::reseed(const std::set<BWAPI::TilePosition> &tiles)
 {
-    std::set<BWAPI::TilePosition> neighbours;
+    std::vector<BWAPI::TilePosition> &ordered = reseedScratch.tiles;
+    ordered.assign(tiles.begin(), tiles.end());
+    reseedInOrder(ordered);
+}
+
+void NavGrid::reseedInOrder(const std::vector<BWAPI::TilePosition> &tiles)
+{
+    // The neighbours are taken in tile order, each once, as from a set of them.
+    std::vector<BWAPI::TilePosition> &neighbours = reseedScratch.neighbours;
+    neighbours.clear();
     for (const auto &t : tiles)
     {
         GridNode *n = nodeAt(t.x, t.y);
@@ -400,8 +449,10 @@ void NavGrid::reseed(const std::set<BWAPI::TilePosition> &tiles)
         n->cost = unreached;
         n->next = nullptr;
         for (int d = 0; d < 8; ++d)
-            if (nodeAt(t.x + dx[d], t.y + dy[d])) neighbours.insert(BWAPI::TilePosition(t.x + dx[d], t.y + dy[d]));
+            if (nodeAt(t.x + dx[d], t.y + dy[d])) neighbours.emplace_back(t.x + dx[d], t.y + dy[d]);
     }
+    std::sort(neighbours.begin(), neighbours.end());
+    neighbours.erase(std::unique(neighbours.begin(), neighbours.end()), neighbours.end());
     for (const auto &t : neighbours)
     {
         GridNode *n = nodeAt(t.x, t.y);

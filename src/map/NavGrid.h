@@ -75,6 +75,9 @@ private:
     };
 
     void searchFromSeeds(const std::vector<BWAPI::TilePosition> &seeds);
+    // reseed() over tiles given in tile order (x, then y), each once.
+    void reseedInOrder(const std::vector<BWAPI::TilePosition> &tiles);
+    void addPendingTile(int x, int y);
     void pushEntries(GridNode *node);
     void push(Entry entry);
     Entry pop();
@@ -88,5 +91,7 @@ private:
     int rectH = 0;
     bool singleTile = false;
     std::vector<Entry> queue; // binary min-heap on key
-    std::set<BWAPI::TilePosition> pending;
+    // Node indices of the tiles blocked since the last repair, in no order and perhaps repeated:
+    // the nodes a repair resets do not depend on the order it starts from them.
+    std::vector<std::uint32_t> pending;
 };

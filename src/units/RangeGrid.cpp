@@ -67,16 +67,24 @@ namespace
     // footprint centred at (0, 0). The pixel closest to the footprint settles most blocks at once:
     // approximate distance is never below 59/64 of the larger gap, so a block whose nearest gaps are
     // beyond that bound holds no pixel in range; only the blocks on the boundary test every pixel.
-    bool blockReached(BWAPI::UnitType type, const Geo::UnitDimensions &d, int range, int i0, int i1, int j0, int j1)
+    bool blockReached(const Geo::UnitDimensions &d, int range, int i0, int i1, int j0, int j1)
     {
         auto gap = [](int from, int to, int low, int high) { return std::max({0, low - to, from - high - 1}); };
         const int gapX = gap(i0, i1, -d.left, d.right);
         const int gapY = gap(j0, j1, -d.up, d.down);
         if (int(Geo::approxDistance(gapX, gapY)) <= range) return true;
         if (59 * std::max(gapX, gapY) > 64 * range) return false;
+        // Each pixel's distance from the footprint, as the footprint's edge-to-point distance
+        // gives it: the gap along each axis is the pixel's alone, so each is found once a column
+        // or a row and the inlined approximation does the rest.
+        int rowGaps[8];
+        for (int j = j0; j <= j1; ++j) rowGaps[j - j0] = gap(j, j, -d.up, d.down);
         for (int i = i0; i <= i1; ++i)
+        {
+            const int columnGap = gap(i, i, -d.left, d.right);
             for (int j = j0; j <= j1; ++j)
-                if (Geo::edgeToPointDistance(type, 0, 0, i, j) <= range) return true;
+                if (int(Geo::approxDistance(columnGap, rowGaps[j - j0])) <= range) return true;
+        }
         return false;
     }
 
@@ -94,7 +102,7 @@ namespace
             {
                 const int i0 = std::max(ox * 8, iLow), i1 = std::min(ox * 8 + 7, iHigh);
                 const int j0 = std::max(oy * 8, jLow), j1 = std::min(oy * 8 + 7, jHigh);
-                if (blockReached(type, d, range, i0, i1, j0, j1)) offsets.emplace_back(ox, oy);
+                if (blockReached(d, range, i0, i1, j0, j1)) offsets.emplace_back(ox, oy);
             }
         return offsets;
     }

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <random>
+#include <set>
 #include <vector>
 
 namespace
@@ -312,4 +313,94 @@ TEST(NavGrid, RepairsKeepTheirTieBreaking)
         }
     }
     EXPECT_EQ(fingerprint, 1148478455721681512ull);
+}
+
+// The same guard on a larger map and on every kind of change a game makes: buildings of all sizes
+// going up and coming down anywhere, several at a time or one by one, mining areas taken and given
+// back (pending and reseeded tiles), and grids read at irregular moments. Every cost, link and child
+// flag after every repair goes into the fingerprint.
+TEST(NavGrid, RepairsOfEveryKindKeepTheirLinksAndTies)
+{
+    host::MapBuilder b(96, 80);
+    b.room(0, 0, 96, 80)
+        .block(20, 0, 2, 30)
+        .block(20, 40, 2, 40)
+        .block(40, 20, 30, 2)
+        .block(60, 40, 2, 30)
+        .block(75, 10, 3, 3)
+        .block(8, 55, 6, 4)
+        .startLocation({88, 72});
+    MapTest::GameFixture fixture(b.build(), 1);
+    fixture.initializeMap();
+
+    std::vector<NavGrid> grids;
+    grids.emplace_back(4, 8, 4, 3);
+    grids.emplace_back(50, 60, 4, 3);
+    grids.emplace_back(21, 35, 1000, 1000);
+    grids.emplace_back(80, 30, 1000, 1000);
+    const std::vector<BWAPI::TilePosition> miningAreas{{9, 8}, {54, 62}, {30, 50}};
+
+    std::vector<std::pair<BWAPI::TilePosition, BWAPI::TilePosition>> standing; // tile, size
+    std::vector<bool> miningTaken(miningAreas.size(), false);
+    std::mt19937 random(23);
+    std::uniform_int_distribution<int> x(-1, 95), y(-1, 79), size(1, 4), action(0, 9), pick(0, 2), near(-3, 3);
+    std::uint64_t fingerprint = 1469598103934665603ull;
+    const auto fold = [&fingerprint](std::uint64_t value) { fingerprint = (fingerprint ^ value) * 1099511628211ull; };
+    for (int round = 0; round < 240; ++round)
+    {
+        const int what = action(random);
+        if (what <= 1 && !standing.empty())
+        {
+            const std::size_t which = std::size_t(pick(random)) % standing.size();
+            const auto [at, extent] = standing[which];
+            standing.erase(standing.begin() + std::ptrdiff_t(which));
+            if (Walkability::setWalkable(true, at.x, at.y, extent.x, extent.y))
+                for (NavGrid &g : grids) g.onTilesFreed(at.x, at.y, extent.x, extent.y);
+        }
+        else if (what == 2)
+        {
+            // A mining area: a few tiles in front of the minerals, impassable while the base is ours.
+            const std::size_t which = std::size_t(pick(random));
+            const BWAPI::TilePosition corner = miningAreas[which];
+            std::set<BWAPI::TilePosition> tiles;
+            for (int dy = 0; dy < 2; ++dy)
+                for (int dx = 0; dx < 3; ++dx) tiles.insert(BWAPI::TilePosition(corner.x + dx, corner.y + dy));
+            miningTaken[which] = !miningTaken[which];
+            for (const BWAPI::TilePosition &t : tiles) Map::myMiningAreaTiles[std::size_t(Map::tileIndex(t.x, t.y))] = miningTaken[which];
+            for (NavGrid &g : grids)
+            {
+                if (miningTaken[which])
+                    g.addPending(tiles);
+                else
+                    g.reseed(tiles);
+            }
+        }
+        else
+        {
+            // Half of the buildings beside a target, where they reset most of its grid. The draws
+            // are made one by one: the order of a call's arguments differs between compilers.
+            const int randomX = x(random), randomY = y(random), offsetX = near(random), offsetY = near(random);
+            const NavGrid &beside = grids[std::size_t(round) % grids.size()];
+            const BWAPI::TilePosition at =
+                round % 2 ? BWAPI::TilePosition(randomX, randomY) : BWAPI::TilePosition(beside.targetX + offsetX, beside.targetY + offsetY);
+            const int width = size(random), height = size(random);
+            const BWAPI::TilePosition extent(width, height);
+            if (Walkability::setWalkable(false, at.x, at.y, extent.x, extent.y))
+            {
+                standing.emplace_back(at, extent);
+                for (NavGrid &g : grids) g.onTilesBlocked(at.x, at.y, extent.x, extent.y);
+            }
+        }
+        // Each grid read on its own rhythm, so that some repair one change and some several.
+        for (std::size_t i = 0; i < grids.size(); ++i)
+        {
+            if ((round + int(i)) % int(i + 1) != 0) continue;
+            NavGrid &g = grids[i];
+            g.update();
+            for (const NavGrid::GridNode &n : g.nodes)
+                fold(std::uint64_t(n.cost) | std::uint64_t(n.childFlags) << 16 |
+                     std::uint64_t(n.next ? n.next - g.nodes.data() + 1 : 0) << 24);
+        }
+    }
+    EXPECT_EQ(fingerprint, 7510726069426662849ull);
 }
