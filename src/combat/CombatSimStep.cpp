@@ -347,13 +347,13 @@ namespace CombatSim
             }
 
             // The holding side waits at its weapon range from the choke end it guards.
-            void hold(SimUnit &u, const SimUnit &t, const Weapon &weapon)
+            void hold(SimUnit &u, const SimUnit &t, int maxRange)
             {
                 const int d = label(u) - label(t);
                 if (label(u) != 0)
                 {
                     const BWAPI::Position w = battle.waypoint(d);
-                    if (gapToPoint(u, w) < weapon.maxRange)
+                    if (gapToPoint(u, w) < maxRange)
                         stepAway(u, w.x, w.y);
                     else
                         stepToward(u, w.x, w.y);
@@ -402,19 +402,17 @@ namespace CombatSim
             // current target and outside its minimum range. Enemies on its own label are measured directly. The pick is the
             // one the plain scan in index order makes: least distance, then lowest index, and the
             // current target `t` keeps a tie.
-            void nearestThroughChoke(const SimUnit &u, std::vector<SimUnit> &others, SimUnit *t, SimUnit *&c, long long &dC)
+            void nearestThroughChoke(const SimUnit &u, const ChokeScratch &lists, std::vector<SimUnit> &others, SimUnit *t,
+                                     SimUnit *&c, long long &dC)
             {
-                const ChokeScratch &lists = chokeLists(others);
                 const int ownLabel = label(u);
                 const bool hitsGround = u.groundDamage > 0, hitsAir = u.airDamage > 0;
-                std::size_t cIndex = c ? std::size_t(c - others.data()) : 0;
                 const auto consider = [&](std::size_t i, long long de) {
-                    // c == t (or none) wins ties; otherwise the lower index does.
-                    if (de < dC || (de == dC && c && c != t && i < cIndex))
+                    // c == t (or none) wins ties; otherwise the lower index does (asked only at a tie).
+                    if (de < dC || (de == dC && c && c != t && i < std::size_t(c - others.data())))
                     {
                         c = &others[i];
                         dC = de;
-                        cIndex = i;
                     }
                 };
                 // The lists to read: those of the layers it hits that hold an enemy. The pick does
@@ -556,8 +554,9 @@ namespace CombatSim
                     // The nearest enemy its weapons can hit: every unit scans the other side
                     // every frame, so the loop keeps only what differs between enemies.
                     const bool byWaypoints = choke && !u.flying;
-                    if (byWaypoints && chokeLabelKnown(label(u)) && chokeLists(others).allLabelsKnown)
-                        nearestThroughChoke(u, others, t, c, dC);
+                    const ChokeScratch *lists = byWaypoints && chokeLabelKnown(label(u)) ? &chokeLists(others) : nullptr;
+                    if (lists && lists->allLabelsKnown)
+                        nearestThroughChoke(u, *lists, others, t, c, dC);
                     else
                     {
                         const bool hitsGround = u.groundDamage > 0, hitsAir = u.airDamage > 0;
@@ -621,7 +620,7 @@ namespace CombatSim
             {
                 if (choke && side == 2 && label(u) != label(t))
                 {
-                    hold(u, t, weapon);
+                    hold(u, t, weapon.maxRange);
                     return;
                 }
                 if (choke && side == 1 && label(u) == 0)
@@ -651,11 +650,10 @@ namespace CombatSim
                 if (side == 2 && label(u) != label(t))
                 {
                     const int d = label(u) - label(t);
-                    const Weapon theirs = weaponAgainst(t, u.flying);
-                    const bool theyReach = inRange(t, u, theirs.minRange, theirs.maxRange);
+                    const bool theyReach = u.flying ? inRange(t, u, 0, t.airMaxRange) : inRange(t, u, t.groundMinRange, t.groundMaxRange);
                     if (!theyReach && squaredDistance(t, battle.waypoint(d)) >= 1024)
                     {
-                        hold(u, t, weaponAgainst(u, t.flying));
+                        hold(u, t, t.flying ? u.airMaxRange : u.groundMaxRange);
                         return;
                     }
                 }
