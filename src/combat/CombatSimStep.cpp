@@ -225,6 +225,16 @@ namespace CombatSim
             bool built = false;
             bool allLabelsKnown = true; // a label outside the three leaves the plain scan
             unsigned nonEmpty = 0;       // bit layer * 3 + label slot set for a list holding an enemy
+            // For a searching unit's label slot and a list beyond its label: the ordered list, the
+            // unit's end of the choke and the way between the ends; set up at the first such search.
+            struct CrossRead
+            {
+                OrderedFromEnd *ordered;
+                BWAPI::Position mine;
+                long long between;
+            };
+            std::array<CrossRead, 3 * 6> crossReads;
+            std::uint64_t crossReady = 0; // bit own slot * 6 + list bit
             std::array<IdIndex, 2> ids; // by side - 1
         };
 
@@ -436,13 +446,11 @@ namespace CombatSim
                         }
                         continue;
                     }
-                    const int d = ownLabel - enemyLabel;
-                    const BWAPI::Position mine = battle.waypoint(d);
-                    const BWAPI::Position theirs = battle.waypoint(-d);
-                    const long long base = squaredDistance(u, mine) + squaredDistance(mine.x, mine.y, theirs.x, theirs.y);
+                    const ChokeScratch::CrossRead &read = crossRead(others, labelSlot(ownLabel), bit);
+                    const long long base = squaredDistance(u, read.mine) + read.between;
                     // Dead entries at the front are passed over at once: had the scan met one
                     // beyond dC it would have stopped there, and every later entry lies farther.
-                    OrderedFromEnd &ordered = sortedFromEnd(others, enemyLabel, -d, flying);
+                    OrderedFromEnd &ordered = *read.ordered;
                     for (std::size_t k = ordered.firstNotDead(others);; ++k)
                     {
                         const OrderedFromEnd::Entry *entry = ordered.at(k);
@@ -487,6 +495,7 @@ namespace CombatSim
                 for (auto &layers : s.byLabel)
                     for (auto &list : layers) list.clear();
                 s.sortedReady.fill(false);
+                s.crossReady = 0;
                 s.allLabelsKnown = true;
                 for (std::size_t i = 0; i < others.size(); ++i)
                 {
@@ -503,6 +512,21 @@ namespace CombatSim
                 s.builtSize = others.size();
                 s.built = true;
                 return s;
+            }
+
+            const ChokeScratch::CrossRead &crossRead(const std::vector<SimUnit> &others, std::size_t ownSlot, int bit)
+            {
+                ChokeScratch &s = scratch;
+                const std::size_t key = ownSlot * 6 + std::size_t(bit);
+                ChokeScratch::CrossRead &read = s.crossReads[key];
+                if (s.crossReady >> key & 1) return read;
+                const int d = chokeLabelValues[ownSlot] - chokeLabelValues[std::size_t(bit % 3)];
+                read.mine = battle.waypoint(d);
+                const BWAPI::Position theirs = battle.waypoint(-d);
+                read.between = squaredDistance(read.mine.x, read.mine.y, theirs.x, theirs.y);
+                read.ordered = &sortedFromEnd(others, chokeLabelValues[std::size_t(bit % 3)], -d, bit >= 3);
+                s.crossReady |= std::uint64_t(1) << key;
+                return read;
             }
 
             // The enemies of one label and layer by squared distance from waypoint(endD), then index.
