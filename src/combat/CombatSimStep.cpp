@@ -225,6 +225,16 @@ namespace CombatSim
             bool built = false;
             bool allLabelsKnown = true; // a label outside the three leaves the plain scan
             unsigned nonEmpty = 0;       // bit layer * 3 + label slot set for a list holding an enemy
+            // For a searching unit's label slot and a list beyond its label: the ordered list, the
+            // unit's end of the choke and the way between the ends; set up at the first such search.
+            struct CrossRead
+            {
+                OrderedFromEnd *ordered;
+                BWAPI::Position mine;
+                long long between;
+            };
+            std::array<CrossRead, 3 * 6> crossReads;
+            std::uint64_t crossReady = 0; // bit own slot * 6 + list bit
             std::array<IdIndex, 2> ids; // by side - 1
         };
 
@@ -347,13 +357,13 @@ namespace CombatSim
             }
 
             // The holding side waits at its weapon range from the choke end it guards.
-            void hold(SimUnit &u, const SimUnit &t, const Weapon &weapon)
+            void hold(SimUnit &u, const SimUnit &t, int maxRange)
             {
                 const int d = label(u) - label(t);
                 if (label(u) != 0)
                 {
                     const BWAPI::Position w = battle.waypoint(d);
-                    if (gapToPoint(u, w) < weapon.maxRange)
+                    if (gapToPoint(u, w) < maxRange)
                         stepAway(u, w.x, w.y);
                     else
                         stepToward(u, w.x, w.y);
@@ -402,19 +412,17 @@ namespace CombatSim
             // current target and outside its minimum range. Enemies on its own label are measured directly. The pick is the
             // one the plain scan in index order makes: least distance, then lowest index, and the
             // current target `t` keeps a tie.
-            void nearestThroughChoke(const SimUnit &u, std::vector<SimUnit> &others, SimUnit *t, SimUnit *&c, long long &dC)
+            void nearestThroughChoke(const SimUnit &u, const ChokeScratch &lists, std::vector<SimUnit> &others, SimUnit *t,
+                                     SimUnit *&c, long long &dC)
             {
-                const ChokeScratch &lists = chokeLists(others);
                 const int ownLabel = label(u);
                 const bool hitsGround = u.groundDamage > 0, hitsAir = u.airDamage > 0;
-                std::size_t cIndex = c ? std::size_t(c - others.data()) : 0;
                 const auto consider = [&](std::size_t i, long long de) {
-                    // c == t (or none) wins ties; otherwise the lower index does.
-                    if (de < dC || (de == dC && c && c != t && i < cIndex))
+                    // c == t (or none) wins ties; otherwise the lower index does (asked only at a tie).
+                    if (de < dC || (de == dC && c && c != t && i < std::size_t(c - others.data())))
                     {
                         c = &others[i];
                         dC = de;
-                        cIndex = i;
                     }
                 };
                 // The lists to read: those of the layers it hits that hold an enemy. The pick does
@@ -438,13 +446,11 @@ namespace CombatSim
                         }
                         continue;
                     }
-                    const int d = ownLabel - enemyLabel;
-                    const BWAPI::Position mine = battle.waypoint(d);
-                    const BWAPI::Position theirs = battle.waypoint(-d);
-                    const long long base = squaredDistance(u, mine) + squaredDistance(mine.x, mine.y, theirs.x, theirs.y);
+                    const ChokeScratch::CrossRead &read = crossRead(others, labelSlot(ownLabel), bit);
+                    const long long base = squaredDistance(u, read.mine) + read.between;
                     // Dead entries at the front are passed over at once: had the scan met one
                     // beyond dC it would have stopped there, and every later entry lies farther.
-                    OrderedFromEnd &ordered = sortedFromEnd(others, enemyLabel, -d, flying);
+                    OrderedFromEnd &ordered = *read.ordered;
                     for (std::size_t k = ordered.firstNotDead(others);; ++k)
                     {
                         const OrderedFromEnd::Entry *entry = ordered.at(k);
@@ -489,6 +495,7 @@ namespace CombatSim
                 for (auto &layers : s.byLabel)
                     for (auto &list : layers) list.clear();
                 s.sortedReady.fill(false);
+                s.crossReady = 0;
                 s.allLabelsKnown = true;
                 for (std::size_t i = 0; i < others.size(); ++i)
                 {
@@ -505,6 +512,21 @@ namespace CombatSim
                 s.builtSize = others.size();
                 s.built = true;
                 return s;
+            }
+
+            const ChokeScratch::CrossRead &crossRead(const std::vector<SimUnit> &others, std::size_t ownSlot, int bit)
+            {
+                ChokeScratch &s = scratch;
+                const std::size_t key = ownSlot * 6 + std::size_t(bit);
+                ChokeScratch::CrossRead &read = s.crossReads[key];
+                if (s.crossReady >> key & 1) return read;
+                const int d = chokeLabelValues[ownSlot] - chokeLabelValues[std::size_t(bit % 3)];
+                read.mine = battle.waypoint(d);
+                const BWAPI::Position theirs = battle.waypoint(-d);
+                read.between = squaredDistance(read.mine.x, read.mine.y, theirs.x, theirs.y);
+                read.ordered = &sortedFromEnd(others, chokeLabelValues[std::size_t(bit % 3)], -d, bit >= 3);
+                s.crossReady |= std::uint64_t(1) << key;
+                return read;
             }
 
             // The enemies of one label and layer by squared distance from waypoint(endD), then index.
@@ -556,8 +578,9 @@ namespace CombatSim
                     // The nearest enemy its weapons can hit: every unit scans the other side
                     // every frame, so the loop keeps only what differs between enemies.
                     const bool byWaypoints = choke && !u.flying;
-                    if (byWaypoints && chokeLabelKnown(label(u)) && chokeLists(others).allLabelsKnown)
-                        nearestThroughChoke(u, others, t, c, dC);
+                    const ChokeScratch *lists = byWaypoints && chokeLabelKnown(label(u)) ? &chokeLists(others) : nullptr;
+                    if (lists && lists->allLabelsKnown)
+                        nearestThroughChoke(u, *lists, others, t, c, dC);
                     else
                     {
                         const bool hitsGround = u.groundDamage > 0, hitsAir = u.airDamage > 0;
@@ -621,7 +644,7 @@ namespace CombatSim
             {
                 if (choke && side == 2 && label(u) != label(t))
                 {
-                    hold(u, t, weapon);
+                    hold(u, t, weapon.maxRange);
                     return;
                 }
                 if (choke && side == 1 && label(u) == 0)
@@ -651,11 +674,10 @@ namespace CombatSim
                 if (side == 2 && label(u) != label(t))
                 {
                     const int d = label(u) - label(t);
-                    const Weapon theirs = weaponAgainst(t, u.flying);
-                    const bool theyReach = inRange(t, u, theirs.minRange, theirs.maxRange);
+                    const bool theyReach = u.flying ? inRange(t, u, 0, t.airMaxRange) : inRange(t, u, t.groundMinRange, t.groundMaxRange);
                     if (!theyReach && squaredDistance(t, battle.waypoint(d)) >= 1024)
                     {
-                        hold(u, t, weaponAgainst(u, t.flying));
+                        hold(u, t, t.flying ? u.airMaxRange : u.groundMaxRange);
                         return;
                     }
                 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <thread>
 #include <vector>
@@ -615,6 +616,45 @@ namespace
         EXPECT_EQ(unit(1, 0).targetId, 0); // its pick, the nearest, died and was forgotten
         EXPECT_EQ(battle.units(1).back().targetId, marineIds[6]);
     }
+
+    // Units on different labels weigh the same enemies by their own ways through the choke, in
+    // the same turn and again after the battle was set up through a choke with another end1.
+    struct ChokeEndCase
+    {
+        std::string name;
+        BWAPI::Position end1;
+        int outsidePick; // the unit at (100, 64): 0 the marine on its side, 1 the one past end2
+    };
+
+    class ChokeEndTest : public ChokeTest, public ::testing::WithParamInterface<std::vector<ChokeEndCase>>
+    {
+    };
+
+    TEST_P(ChokeEndTest, EachLabelMeasuresItsOwnWay)
+    {
+        for (const ChokeEndCase &c : GetParam())
+        {
+            SCOPED_TRACE(c.name);
+            battle.clear();
+            battle.setChoke(labels, c.end1, {288, 64}, {192, 64}, {320, 64});
+            add(1, U::Protoss_Dragoon, 100, 64);  // end1 side
+            add(1, U::Protoss_Dragoon, 240, 64);  // inside
+            const std::array<int, 3> enemyIds{add(2, U::Terran_Marine, 100, 204).unitId,  // end1 side: 19600 straight
+                                              add(2, U::Terran_Marine, 300, 64).unitId,   // end2 side
+                                              add(2, U::Terran_Marine, 240, 144).unitId}; // inside: 6400 straight
+            for (SimUnit &e : battle.units(2)) e.cooldown = 50;
+            CombatSim::simulateFrame(battle);
+            // Outside: past end2 19616 with end1 at (224, 64), 17888 with it at (200, 64).
+            EXPECT_EQ(unit(1, 0).targetId, enemyIds[std::size_t(c.outsidePick)]);
+            // Inside: past end2 by beyond2, 7568, whatever end1.
+            EXPECT_EQ(unit(1, 1).targetId, enemyIds[2]);
+        }
+    }
+
+    INSTANTIATE_TEST_SUITE_P(Ends, ChokeEndTest,
+                             ::testing::Values(std::vector<ChokeEndCase>{{"Far", {224, 64}, 0}, {"Near", {200, 64}, 1}},
+                                               std::vector<ChokeEndCase>{{"Near", {200, 64}, 1}, {"Far", {224, 64}, 0}}),
+                             [](const auto &info) { return info.index == 0 ? std::string("FarThenNear") : std::string("NearThenFar"); });
 
     // Which enemy a unit at (100, 64), on the end1 side, picks when it has no target: beyond its
     // own label by its way to end1, across the choke and on from the enemy's end; on its own
