@@ -38,6 +38,16 @@ namespace
                 if (it->alive && it->type == type) return &game.unit(it->id);
             return nullptr;
         }
+        // A Vulture of ours lays one of its three mines at (1000, 1200); the mine, or null when none
+        // was laid within 200 frames.
+        HostUnit *layMine(HostUnit &vulture)
+        {
+            game.player(0).researched[BWAPI::TechTypes::Spider_Mines] = true;
+            vulture.spiderMineCount = 3;
+            if (!view(vulture)->useTech(BWAPI::TechTypes::Spider_Mines, BWAPI::Position(1000, 1200))) return nullptr;
+            if (framesUntil([&] { return vulture.spiderMineCount == 2; }, 200) < 0) return nullptr;
+            return findLast(BWAPI::UnitTypes::Terran_Vulture_Spider_Mine);
+        }
         HostGame game;
     };
 }
@@ -60,12 +70,8 @@ TEST(SpiderMines, MineDigsInUnseenAndGoesOffUnderAnEnemy)
     // the one it hits dies; one whose edge is 80 to 100 pixels away takes 125 x 25% x 50% = 15.6.
     TerranField t;
     HostGame &game = t.game;
-    game.player(0).researched[TT::Spider_Mines] = true;
     HostUnit &vulture = game.createUnit(0, UT::Terran_Vulture, {1000, 1000});
-    vulture.spiderMineCount = 3;
-    ASSERT_TRUE(t.view(vulture)->useTech(TT::Spider_Mines, BWAPI::Position(1000, 1200)));
-    ASSERT_GT(t.framesUntil([&] { return vulture.spiderMineCount == 2; }, 200), 0);
-    HostUnit *mine = t.findLast(UT::Terran_Vulture_Spider_Mine);
+    HostUnit *mine = t.layMine(vulture);
     ASSERT_NE(mine, nullptr);
     EXPECT_LE(mine->position.getApproxDistance({1000, 1200}), 32);
     ASSERT_GT(t.framesUntil([&] { return mine->burrowed; }, 60), 0);
@@ -95,12 +101,8 @@ TEST(SpiderMines, LaidMineTakesNoOrders)
     // goes off.
     TerranField t;
     HostGame &game = t.game;
-    game.player(0).researched[TT::Spider_Mines] = true;
     HostUnit &vulture = game.createUnit(0, UT::Terran_Vulture, {1000, 1000});
-    vulture.spiderMineCount = 3;
-    ASSERT_TRUE(t.view(vulture)->useTech(TT::Spider_Mines, BWAPI::Position(1000, 1200)));
-    ASSERT_GT(t.framesUntil([&] { return vulture.spiderMineCount == 2; }, 200), 0);
-    HostUnit *mine = t.findLast(UT::Terran_Vulture_Spider_Mine);
+    HostUnit *mine = t.layMine(vulture);
     ASSERT_NE(mine, nullptr);
     ASSERT_GT(t.framesUntil([&] { return mine->burrowed; }, 60), 0);
     const BWAPI::Position laid = mine->position;
