@@ -40,6 +40,30 @@ namespace
             ADD_FAILURE() << "no pair for the unit";
             return nullptr;
         }
+
+        // Our unit of the type at (1000, 1000) between two Marines `gap` pixels to either side, one of
+        // them (the left or the right) altered by `change`: whether the altered one is the target.
+        bool alteredMarineIsChosen(BWAPI::UnitType type, int gap, const std::function<void(host::HostUnit &)> &change,
+                                   bool changeLeft)
+        {
+            auto ours = mine(type, {1000, 1000});
+            auto left = theirs(UnitTypes::Terran_Marine, {1000 - gap, 1000});
+            auto right = theirs(UnitTypes::Terran_Marine, {1000 + gap, 1000});
+            const auto changed = changeLeft ? left : right;
+            change(hostOf(changed));
+            updateRecords();
+            UnitCluster cluster(ours);
+            cluster.updatePositions(1000, 1600);
+            EnemySet enemies{left, right};
+            const bool chosen = targetOf(cluster.selectTargets(enemies, false, 1000, 1600), ours) == changed;
+            for (const auto &u : std::vector<std::shared_ptr<UnitImpl>>{ours, left, right})
+            {
+                hostOf(u).alive = false;
+                u->gameUnit = nullptr;
+            }
+            game->refresh();
+            return chosen;
+        }
     };
 
     TEST_F(ClusterTargetsTest, PriorityTable)
@@ -287,24 +311,7 @@ namespace
             for (const bool changeLeft : {true, false})
             {
                 SCOPED_TRACE(std::string(name) + (changeLeft ? " left" : " right"));
-                auto zealot = mine(UnitTypes::Protoss_Zealot, {1000, 1000});
-                auto left = theirs(UnitTypes::Terran_Marine, {960, 1000});
-                auto right = theirs(UnitTypes::Terran_Marine, {1040, 1000});
-                change(hostOf(changeLeft ? left : right));
-                updateRecords();
-                UnitCluster cluster(zealot);
-                cluster.updatePositions(1000, 1600);
-                EnemySet enemies{left, right};
-                const auto pairs = cluster.selectTargets(enemies, false, 1000, 1600);
-                const auto changed = changeLeft ? left : right;
-                const auto other = changeLeft ? right : left;
-                EXPECT_EQ(targetOf(pairs, zealot), skipped ? other : changed);
-                for (const auto &u : std::vector<std::shared_ptr<UnitImpl>>{zealot, left, right})
-                {
-                    hostOf(u).alive = false;
-                    u->gameUnit = nullptr;
-                }
-                game->refresh();
+                EXPECT_EQ(alteredMarineIsChosen(UnitTypes::Protoss_Zealot, 40, change, changeLeft), !skipped);
             }
         }
     }
@@ -330,24 +337,7 @@ namespace
             for (const bool changeLeft : {true, false})
             {
                 SCOPED_TRACE(std::string(c.name) + (changeLeft ? " left" : " right"));
-                auto dragoon = mine(UnitTypes::Protoss_Dragoon, {1000, 1000});
-                auto left = theirs(UnitTypes::Terran_Marine, {900, 1000});
-                auto right = theirs(UnitTypes::Terran_Marine, {1100, 1000});
-                c.change(hostOf(changeLeft ? left : right));
-                updateRecords();
-                UnitCluster cluster(dragoon);
-                cluster.updatePositions(1000, 1600);
-                EnemySet enemies{left, right};
-                const auto pairs = cluster.selectTargets(enemies, false, 1000, 1600);
-                const auto changed = changeLeft ? left : right;
-                const auto other = changeLeft ? right : left;
-                EXPECT_EQ(targetOf(pairs, dragoon), c.changedWins ? changed : other);
-                for (const auto &u : std::vector<std::shared_ptr<UnitImpl>>{dragoon, left, right})
-                {
-                    hostOf(u).alive = false;
-                    u->gameUnit = nullptr;
-                }
-                game->refresh();
+                EXPECT_EQ(alteredMarineIsChosen(UnitTypes::Protoss_Dragoon, 100, c.change, changeLeft), c.changedWins);
             }
         }
     }
