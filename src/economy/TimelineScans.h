@@ -82,11 +82,12 @@ namespace TimelineScans
             return shortage > 0 ? value : INT_MAX;
         };
         // The least value and the highest block reaching it, a block at a time; then that
-        // block's highest t reaching it.
+        // block's highest t reaching it. Entries before the first short one cannot take part, and
+        // the cheaper comparison finds it.
         int least = INT_MAX;
         int where = 0;
         int whereEnd = 0;
-        int t = lowest;
+        int t = firstBelow(timeline, lowest, top + 1, need);
         for (; t + block <= top + 1; t += block)
         {
             int leads[block];
