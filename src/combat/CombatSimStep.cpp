@@ -409,9 +409,9 @@ namespace CombatSim
             // from its end: for every enemy of one label and layer only the last part differs. So
             // those enemies are ordered by that part once per side's turn (as far as searches read),
             // and the nearest one a unit may pick is the first of the list that is alive, not its
-            // current target and outside its minimum range. Enemies on its own label are measured directly. The pick is the
-            // one the plain scan in index order makes: least distance, then lowest index, and the
-            // current target `t` keeps a tie.
+            // current target and outside its minimum range. Enemies on its own label are measured
+            // directly. The pick is the one the plain scan in index order makes: least distance, then
+            // lowest index, and the current target `t` keeps a tie.
             void nearestThroughChoke(const SimUnit &u, const ChokeScratch &lists, std::vector<SimUnit> &others, SimUnit *t,
                                      SimUnit *&c, long long &dC)
             {
