@@ -316,6 +316,7 @@ namespace host
             r.frameP99Ms = times.percentileMicros(99.0) / 1000.0;
             r.frameMaxMs = times.maxMicros / 1000.0;
             r.framesOver55Ms = times.framesOver(slowFrameMicros);
+            r.frameTimeBins = times.histogram(10.0);
             r.startupMs = times.startMicros / 1000.0;
             r.crashGuardHits = crashGuardHits;
             r.peakMemoryMb = peakResidentMegabytes();

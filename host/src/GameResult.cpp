@@ -29,6 +29,7 @@ namespace host
             {"frame_p99_ms", rounded(r.frameP99Ms)},
             {"frame_max_ms", rounded(r.frameMaxMs)},
             {"frames_over_55ms", r.framesOver55Ms},
+            {"frame_10us_bins", r.frameTimeBins},
             {"startup_ms", rounded(r.startupMs)},
             {"crash_guard_hits", r.crashGuardHits},
             {"peak_memory_mb", std::round(r.peakMemoryMb * 10.0) / 10.0},

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <dlfcn.h>
+#include <map>
 
 namespace host
 {
@@ -177,6 +178,13 @@ namespace host
     long long FrameTimes::framesOver(double micros) const
     {
         return std::count_if(samples.begin(), samples.end(), [&](float s) { return s > micros; });
+    }
+
+    std::vector<std::pair<long long, long long>> FrameTimes::histogram(double binMicros) const
+    {
+        std::map<long long, long long> counts;
+        for (const float s : samples) ++counts[(long long)(std::floor(double(s) / binMicros))];
+        return {counts.begin(), counts.end()};
     }
 
     void ModuleLibrary::endGame(bool isWinner)

@@ -270,6 +270,9 @@ TEST(CommandLine, ResultFileGetsOneLinePerGame)
     EXPECT_EQ(rush["module_frames"], rush["frames"]);
     EXPECT_GE(rush["frame_max_ms"].get<double>(), rush["frame_p99_ms"].get<double>());
     EXPECT_GE(rush["frame_p99_ms"].get<double>(), 0.0);
+    long long binnedFrames = 0;
+    for (const auto &bin : rush["frame_10us_bins"]) binnedFrames += bin[1].get<long long>();
+    EXPECT_EQ(binnedFrames, rush["module_frames"].get<long long>()) << "every timed frame is in the histogram";
     EXPECT_EQ(rush["frames_over_55ms"], 0);
     EXPECT_GE(rush["startup_ms"].get<double>(), 0.0);
     EXPECT_EQ(rush["crash_guard_hits"], 0);

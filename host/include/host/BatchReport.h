@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The report on a batch of games that scripts/batch.sh played: each (map, opponent) series ran in a
@@ -23,6 +24,9 @@ namespace host::batch
         long long frames = 0, moduleFrames = 0, framesOver55Ms = 0;
         double frameMeanMs = 0, frameP99Ms = 0, frameMaxMs = 0, startupMs = 0, peakMemoryMb = 0;
         int crashGuardHits = 0;
+        // The host's histogram of the frame times, (10-microsecond bin, frames); empty in records
+        // written before the host kept it.
+        std::vector<std::pair<long long, long long>> frameTimeBins;
     };
 
     // A mirror game is played against a module library, whose opponent name starts with "module ".
@@ -42,6 +46,9 @@ namespace host::batch
         long long frames = 0, framesOver55Ms = 0;
         double meanMs = 0;        // over all the module's frames of the finished games
         double worstP99Ms = 0, medianP99Ms = 0, maxMs = 0;
+        // The 99th percentile over all the frames of the games that have a histogram (the upper edge of
+        // its bin); negative when none has.
+        double allFramesP99Ms = -1;
         double startupMaxMs = 0, startupMedianMs = 0, memoryMaxMb = 0;
         double winPercent() const { return games ? 100.0 * won / games : 0.0; }
     };

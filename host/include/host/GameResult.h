@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 // One played game as a machine-readable record: what a batch of games reads back from the host.
 namespace host
@@ -18,6 +20,10 @@ namespace host
         long long moduleFrames = 0; // frames the module's onFrame was timed for
         double frameMeanMs = 0.0, frameP99Ms = 0.0, frameMaxMs = 0.0;
         long long framesOver55Ms = 0;
+        // The frame times as a histogram of 10-microsecond bins, (bin, frames) for each bin with a
+        // frame, bin b holding the times from 10 b up to 10 (b + 1) microseconds: what lets a batch
+        // take percentiles over all the frames of many games.
+        std::vector<std::pair<long long, long long>> frameTimeBins;
         double startupMs = 0.0;
         int crashGuardHits = 0;
         // The host process's peak resident set so far: an upper bound for the module's memory, since

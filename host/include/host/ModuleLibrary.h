@@ -4,6 +4,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace BWAPI
@@ -36,6 +37,9 @@ namespace host
         // The time that `percent` of the frames stay at or below (nearest rank); 0 without frames.
         double percentileMicros(double percent) const;
         long long framesOver(double micros) const;
+        // (bin, frames) for each bin of `binMicros` that holds a frame, in ascending order; bin b
+        // holds the times from b x binMicros up to (b + 1) x binMicros.
+        std::vector<std::pair<long long, long long>> histogram(double binMicros) const;
     };
 
     // How a library is loaded and where it runs.

@@ -63,7 +63,8 @@ namespace host::batch
              "lowest " + fixed(weakestPercent, 1) + "% against " + weakest},
             {"worst frame under 10 ms", measured && all.maxMs < 10.0, fixed(all.maxMs, 3) + " ms"},
             {"99th percentile under 2 ms in every game", measured && all.worstP99Ms < 2.0,
-             "worst " + fixed(all.worstP99Ms, 3) + " ms, median " + fixed(all.medianP99Ms, 3) + " ms"},
+             "worst " + fixed(all.worstP99Ms, 3) + " ms, median " + fixed(all.medianP99Ms, 3) + " ms" +
+                 (all.allFramesP99Ms < 0 ? std::string() : ", over all frames " + fixed(all.allFramesP99Ms, 2) + " ms")},
             {"mean frame under 0.5 ms", measured && all.meanMs < 0.5, fixed(all.meanMs, 3) + " ms over " + std::to_string(all.frames) + " frames"},
             {"start-up under 150 ms", measured && all.startupMaxMs < 150.0, "max " + fixed(all.startupMaxMs, 1) + " ms"},
             // A mirror game's host holds two modules, so only the games against scripted opponents measure one.

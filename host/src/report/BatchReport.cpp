@@ -39,8 +39,8 @@ namespace host::batch
         const bool intact = std::all_of(checks.begin(), checks.end(), [](const RecordCheck &c) { return c.ok; });
         std::ostringstream report;
         report << "## Tournament batch\n\n" << resultTable(games) << "\n";
-        report << "Frame times are the module's own: the mean over all its frames, the 99th percentile per game "
-                  "(worst and median game), memory the host process's peak resident set.\n\n";
+        report << "Frame times are the module's own: the mean over all its frames, the 99th percentile over all its frames "
+                  "(to 0.01 ms) and per game (worst and median game), memory the host process's peak resident set.\n\n";
         bool anyCrash = false;
         for (const Game &g : games)
         {

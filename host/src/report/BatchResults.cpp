@@ -36,6 +36,10 @@ namespace host::batch
                 g.startupMs = j.at("startup_ms").get<double>();
                 g.crashGuardHits = j.at("crash_guard_hits").get<int>();
                 g.peakMemoryMb = j.at("peak_memory_mb").get<double>();
+                if (j.contains("frame_10us_bins"))
+                    g.frameTimeBins = j.at("frame_10us_bins").get<std::vector<std::pair<long long, long long>>>();
+                for (const auto &[bin, frames] : g.frameTimeBins)
+                    if (bin < 0 || frames < 1) return false;
                 return true;
             }
             catch (const nlohmann::json::exception &)

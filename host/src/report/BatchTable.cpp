@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 
 namespace host::batch
 {
@@ -14,6 +15,20 @@ namespace host::batch
             std::sort(values.begin(), values.end());
             const std::size_t n = values.size();
             return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
+        }
+
+        // The nearest-rank 99th percentile of the frames in `bins` (10-microsecond bin, frames), as the
+        // upper edge of its bin in milliseconds; negative for no frames.
+        double percentile99Ms(const std::map<long long, long long> &bins)
+        {
+            long long frames = 0;
+            for (const auto &[bin, count] : bins) frames += count;
+            if (frames == 0) return -1.0;
+            const long long rank = (frames * 99 + 99) / 100; // ceil(0.99 x frames)
+            long long seen = 0;
+            for (const auto &[bin, count] : bins)
+                if ((seen += count) >= rank) return double(bin + 1) * 10.0 / 1000.0;
+            return -1.0;
         }
 
         std::string fixed(double value, int decimals)
@@ -29,7 +44,7 @@ namespace host::batch
             const auto ms = [&](double v) { return timed ? fixed(v, 3) : std::string("-"); };
             return "| " + r.label + " | " + std::to_string(r.games) + " | " + std::to_string(r.won) + "/" + std::to_string(r.lost) + "/" +
                    std::to_string(r.drawn) + " | " + std::to_string(r.crashed) + " | " + fixed(r.winPercent(), 1) + " | " + ms(r.meanMs) +
-                   " | " + ms(r.worstP99Ms) + " | " + ms(r.medianP99Ms) + " | " + ms(r.maxMs) + " | " + std::to_string(r.framesOver55Ms) +
+                   " | " + (r.allFramesP99Ms < 0 ? std::string("-") : fixed(r.allFramesP99Ms, 2)) + " | " + ms(r.worstP99Ms) + " | " + ms(r.medianP99Ms) + " | " + ms(r.maxMs) + " | " + std::to_string(r.framesOver55Ms) +
                    " | " + (timed ? fixed(r.startupMaxMs, 1) : "-") + " | " + (timed ? fixed(r.startupMedianMs, 1) : "-") + " | " +
                    (timed ? fixed(r.memoryMaxMb, 1) : "-") + " | " + std::to_string(r.guardHits) + " |\n";
         }
@@ -41,6 +56,7 @@ namespace host::batch
         r.label = label;
         double weightedMs = 0;
         std::vector<double> p99s, startups;
+        std::map<long long, long long> bins;
         for (const Game &g : games)
         {
             ++r.games;
@@ -60,7 +76,9 @@ namespace host::batch
             r.memoryMaxMb = std::max(r.memoryMaxMb, g.peakMemoryMb);
             p99s.push_back(g.frameP99Ms);
             startups.push_back(g.startupMs);
+            for (const auto &[bin, frames] : g.frameTimeBins) bins[bin] += frames;
         }
+        r.allFramesP99Ms = percentile99Ms(bins);
         r.meanMs = r.frames ? weightedMs / double(r.frames) : 0.0;
         r.medianP99Ms = median(p99s);
         r.startupMedianMs = median(startups);
@@ -86,9 +104,9 @@ namespace host::batch
         };
 
         std::string text =
-            "| | games | W/L/D | crashes | win % | frame mean ms | p99 worst ms | p99 median ms | max ms | frames >55 ms | start-up max ms | "
+            "| | games | W/L/D | crashes | win % | frame mean ms | p99 all frames ms | p99 worst ms | p99 median ms | max ms | frames >55 ms | start-up max ms | "
             "start-up median ms | memory max MB | crash-guard hits |\n"
-            "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n";
+            "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n";
         for (const std::string &o : opponents) text += tableRow(totals(o, where([&](const Game &g) { return g.opponent == o; })));
         for (const char *m : {"vs Protoss", "vs Terran", "vs Zerg", "vs Random", "mirror"})
         {

@@ -84,6 +84,28 @@ TEST(BatchReport, TotalsWeighFramesAndCountCrashes)
     EXPECT_DOUBLE_EQ(none.meanMs, 0.0);
 }
 
+// The percentile over all frames pools the games' histograms: a long slow stretch in one game weighs by
+// its frames, whatever the other games' own percentiles are. Nearest rank, as the host takes a game's.
+TEST(BatchReport, PercentileOverAllFramesPoolsTheGamesHistograms)
+{
+    struct Case
+    {
+        long long fastFrames, slowFrames;
+        double expectedMs;
+    };
+    for (const Case &c : {Case{990, 10, 0.11}, Case{990, 11, 3.01}, Case{150, 50, 3.01}, Case{0, 7, 3.01}})
+    {
+        Game fast = played("zerg-rush", "Zerg", "module", c.fastFrames, 0.1, 0.11, 0.11, 50, 100);
+        Game slow = played("zerg-rush", "Zerg", "module", c.slowFrames, 3.0, 3.01, 3.01, 50, 100);
+        fast.frameTimeBins = {{10, c.fastFrames}};
+        slow.frameTimeBins = {{300, c.slowFrames}};
+        if (c.fastFrames == 0) fast.frameTimeBins.clear();
+        const Game old = played("zerg-rush", "Zerg", "module", 5000, 9.0, 9.0, 9.0, 50, 100); // no histogram: not counted
+        EXPECT_DOUBLE_EQ(totals("zerg-rush", {fast, old, slow}).allFramesP99Ms, c.expectedMs) << c.fastFrames << " fast, " << c.slowFrames << " slow";
+    }
+    EXPECT_LT(totals("zerg-rush", {played("zerg-rush", "Zerg", "module", 100, 0.1, 0.2, 0.3, 50, 100)}).allFramesP99Ms, 0.0);
+}
+
 TEST(BatchReport, TableHasARowPerOpponentPerMatchupAndATotal)
 {
     Game mirror = played("module Kestrimbard.so", "Protoss", "opponent", 100, 0.1, 0.2, 0.3, 50, 100);
@@ -99,8 +121,9 @@ TEST(BatchReport, TableHasARowPerOpponentPerMatchupAndATotal)
     for (std::size_t i = 2; i < lines.size(); ++i) labels.push_back(lines[i].substr(2, lines[i].find(" |", 2) - 2));
     EXPECT_EQ(labels, (std::vector<std::string>{"zerg-rush", "terran-rush", "protoss-rush", "zerg-waves", "module Kestrimbard.so",
                                                 "**vs Protoss**", "**vs Terran**", "**vs Zerg**", "**mirror**", "**total**"}));
-    EXPECT_EQ(lines[3], "| terran-rush | 1 | 0/0/0 | 1 | 0.0 | - | - | - | - | 0 | - | - | - | 0 |");
-    EXPECT_EQ(lines.back(), "| **total** | 5 | 3/1/0 | 1 | 60.0 | 0.100 | 0.200 | 0.200 | 0.300 | 0 | 50.0 | 50.0 | 100.0 | 0 |");
+    EXPECT_EQ(lines[3], "| terran-rush | 1 | 0/0/0 | 1 | 0.0 | - | - | - | - | - | 0 | - | - | - | 0 |");
+    // Records without the frame histogram leave the percentile over all frames unknown.
+    EXPECT_EQ(lines.back(), "| **total** | 5 | 3/1/0 | 1 | 60.0 | 0.100 | - | 0.200 | 0.200 | 0.300 | 0 | 50.0 | 50.0 | 100.0 | 0 |");
 }
 
 // A line that is not a complete record is a crashed game rather than a game that never was.
@@ -110,11 +133,20 @@ TEST(BatchReport, UnreadableResultLinesAreCrashes)
     const std::string complete =
         R"({"map":"Ridgeway","opponent":"zerg-rush","race":"Zerg","seed":0,"winner":"module","frames":9000,"module_frames":9000,)"
         R"("frame_mean_ms":0.2,"frame_p99_ms":0.9,"frame_max_ms":4.5,"frames_over_55ms":0,"startup_ms":90.5,"crash_guard_hits":1,"peak_memory_mb":120.5})";
+    std::string binned = complete;
+    binned.insert(binned.size() - 1, R"(,"frame_10us_bins":[[3,8999],[450,1]])");
+    std::string badBins = complete;
+    badBins.insert(badBins.size() - 1, R"(,"frame_10us_bins":[[3,-1]])");
     write(dir.path() / "results.jsonl",
           complete + "\n" + R"({"map":"Ridgeway","opponent":"zerg-rush","seed":1,"crashed":true,"reason":"host exit status 1"})" + "\n" +
-              R"({"map":"Ridgeway","opponent":"zerg-rush","seed":2,"winner":"module"})" + "\n\n" + R"({"map":"Ridge)" + "\n");
+              R"({"map":"Ridgeway","opponent":"zerg-rush","seed":2,"winner":"module"})" + "\n\n" + R"({"map":"Ridge)" + "\n" + binned + "\n" +
+              badBins + "\n");
     const std::vector<Game> games = readResults(dir.path() / "results.jsonl", "Ridgeway__zerg-rush");
-    ASSERT_EQ(games.size(), 4u);
+    ASSERT_EQ(games.size(), 6u);
+    EXPECT_TRUE(games[0].frameTimeBins.empty()) << "a record from before the histogram still reads";
+    EXPECT_FALSE(games[4].crashed);
+    EXPECT_EQ(games[4].frameTimeBins, (std::vector<std::pair<long long, long long>>{{3, 8999}, {450, 1}}));
+    EXPECT_TRUE(games[5].crashed) << "a histogram with a negative count";
     EXPECT_FALSE(games[0].crashed);
     EXPECT_EQ(games[0].winner, "module");
     EXPECT_EQ(games[0].crashGuardHits, 1);
