@@ -2,6 +2,7 @@
 
 #include "economy/Builder.h"
 #include "economy/TimelineScans.h"
+#include "economy/TimelineUpdates.h"
 #include "economy/Workers.h"
 #include "shell/FrameCounter.h"
 #include "units/MyUnitImpl.h"
@@ -49,13 +50,17 @@ namespace Producer
     void addToRange(std::vector<int> &timeline, int from, int to, int amount)
     {
         if (amount == 0) return;
-        const int end = std::min(to, int(timeline.size()));
-        for (int i = std::max(0, from); i < end; ++i) timeline[i] += amount;
+        TimelineUpdates::addConstant(timeline.data(), std::max(0, from), std::min(to, int(timeline.size())), amount);
     }
 
     void addIncome(std::vector<int> &timeline, int from, double rate)
     {
-        for (int i = std::max(0, from); i < int(timeline.size()); ++i) timeline[i] += int((i - from + 1) * rate);
+        // Entry i gains int((i - from + 1) x rate).
+        const int size = int(timeline.size());
+        const int first = std::max(0, from);
+        if (first >= size) return;
+        const std::vector<int> &steps = TimelineUpdates::incomeSteps(rate, size - from + 1);
+        TimelineUpdates::addSteps(timeline.data() + first, steps.data() + (first - from + 1), size - first);
     }
 
     void buildTimelines(const MineralReservations &reservations)
@@ -123,31 +128,20 @@ namespace Producer
 
     void addSupply(int from, int to, int amount)
     {
+        const int first = std::max(0, from);
         const int end = std::min(to, horizon);
-        for (int i = std::max(0, from); i < end; ++i)
-        {
-            const int before = totalSupplyTimeline[i];
-            const int after = before + amount;
-            totalSupplyTimeline[i] = int16_t(after);
-            freeSupplyTimeline[i] = int16_t(freeSupplyTimeline[i] + std::min(after, supplyCap) - std::min(before, supplyCap));
-        }
+        if (first >= end) return;
+        TimelineUpdates::addCappedSupply(totalSupplyTimeline.data() + first, freeSupplyTimeline.data() + first, end - first,
+                                         amount, supplyCap);
     }
 
     void moveSupply(int from, int count, int amount)
     {
+        // Later: the supply is gone over the frames it now waits; earlier: it comes over them.
         if (count < 0)
-        {
             addSupply(from + count, from, amount);
-            return;
-        }
-        const int end = std::min(from + count, horizon);
-        for (int i = std::max(0, from); i < end; ++i)
-        {
-            const int before = totalSupplyTimeline[i];
-            const int after = before - amount;
-            totalSupplyTimeline[i] = int16_t(after);
-            freeSupplyTimeline[i] = int16_t(freeSupplyTimeline[i] - (std::min(before, supplyCap) - std::min(after, supplyCap)));
-        }
+        else
+            addSupply(from, from + count, -amount);
     }
 
     void commitItem(const ItemPtr &item)
@@ -160,7 +154,7 @@ namespace Producer
         {
             if (const int supply = type.supplyRequired(); supply > 0)
             {
-                for (int i = std::max(0, item->start); i < h; ++i) freeSupplyTimeline[i] = int16_t(freeSupplyTimeline[i] - supply);
+                TimelineUpdates::addConstant(freeSupplyTimeline.data(), std::max(0, item->start), h, -supply);
             }
             if (type == BWAPI::UnitTypes::Protoss_Probe) addIncome(mineralTimeline, item->completion + 1, mineralsPerWorkerFrame);
             if (isOwnRefinery(type))
