@@ -50,7 +50,8 @@ namespace Producer
     void addToRange(std::vector<int> &timeline, int from, int to, int amount)
     {
         if (amount == 0) return;
-        TimelineUpdates::addConstant(timeline.data(), std::max(0, from), std::min(to, int(timeline.size())), amount);
+        const int end = std::min(to, int(timeline.size()));
+        for (int i = std::max(0, from); i < end; ++i) timeline[i] += amount;
     }
 
     void addIncome(std::vector<int> &timeline, int from, double rate)
@@ -128,20 +129,31 @@ namespace Producer
 
     void addSupply(int from, int to, int amount)
     {
-        const int first = std::max(0, from);
         const int end = std::min(to, horizon);
-        if (first >= end) return;
-        TimelineUpdates::addCappedSupply(totalSupplyTimeline.data() + first, freeSupplyTimeline.data() + first, end - first,
-                                         amount, supplyCap);
+        for (int i = std::max(0, from); i < end; ++i)
+        {
+            const int before = totalSupplyTimeline[i];
+            const int after = before + amount;
+            totalSupplyTimeline[i] = int16_t(after);
+            freeSupplyTimeline[i] = int16_t(freeSupplyTimeline[i] + std::min(after, supplyCap) - std::min(before, supplyCap));
+        }
     }
 
     void moveSupply(int from, int count, int amount)
     {
-        // Later: the supply is gone over the frames it now waits; earlier: it comes over them.
         if (count < 0)
+        {
             addSupply(from + count, from, amount);
-        else
-            addSupply(from, from + count, -amount);
+            return;
+        }
+        const int end = std::min(from + count, horizon);
+        for (int i = std::max(0, from); i < end; ++i)
+        {
+            const int before = totalSupplyTimeline[i];
+            const int after = before - amount;
+            totalSupplyTimeline[i] = int16_t(after);
+            freeSupplyTimeline[i] = int16_t(freeSupplyTimeline[i] - (std::min(before, supplyCap) - std::min(after, supplyCap)));
+        }
     }
 
     void commitItem(const ItemPtr &item)
@@ -154,7 +166,7 @@ namespace Producer
         {
             if (const int supply = type.supplyRequired(); supply > 0)
             {
-                TimelineUpdates::addConstant(freeSupplyTimeline.data(), std::max(0, item->start), h, -supply);
+                for (int i = std::max(0, item->start); i < h; ++i) freeSupplyTimeline[i] = int16_t(freeSupplyTimeline[i] - supply);
             }
             if (type == BWAPI::UnitTypes::Protoss_Probe) addIncome(mineralTimeline, item->completion + 1, mineralsPerWorkerFrame);
             if (isOwnRefinery(type))

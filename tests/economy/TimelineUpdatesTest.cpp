@@ -1,5 +1,5 @@
-// The producer's block-wise timeline changes against the plain entry-by-entry loops they stand
-// for: incomes through the process-wide tables of whole gains, and supply crossing the cap.
+// The producer's incomes through the process-wide tables of whole gains, against the plain
+// entry-by-entry loop they stand for.
 #include "economy/Producer.h"
 #include "economy/TimelineUpdates.h"
 
@@ -57,27 +57,4 @@ TEST(TimelineUpdates, TheTableOfARateHoldsItsWholeGainsAfterGrowing)
     const std::vector<int> &steps = TimelineUpdates::incomeSteps(rate, 3000);
     ASSERT_GE(steps.size(), 3000u);
     for (int k = 0; k < 3000; ++k) ASSERT_EQ(steps[k], int(k * rate)) << k;
-}
-
-TEST(TimelineUpdates, SupplyCrossingTheCapFreesOnlyWhatIsBelowIt)
-{
-    // Totals from 380 rising by one: 16 more supply crosses the cap of 400 part-way along.
-    const int length = 45;
-    std::vector<int16_t> total(length), free(length, 10);
-    for (int i = 0; i < length; ++i) total[i] = int16_t(380 + i);
-    for (const int amount : {16, -16, -30})
-    {
-        SCOPED_TRACE(testing::Message() << "amount " << amount);
-        std::vector<int16_t> plainTotal = total, plainFree = free;
-        for (int i = 0; i < length; ++i)
-        {
-            const int after = plainTotal[i] + amount;
-            plainFree[i] = int16_t(plainFree[i] + std::min(after, 400) - std::min(int(plainTotal[i]), 400));
-            plainTotal[i] = int16_t(after);
-        }
-        std::vector<int16_t> blockTotal = total, blockFree = free;
-        TimelineUpdates::addCappedSupply(blockTotal.data(), blockFree.data(), length, amount, 400);
-        EXPECT_EQ(blockTotal, plainTotal);
-        EXPECT_EQ(blockFree, plainFree);
-    }
 }
