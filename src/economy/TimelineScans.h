@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <climits>
+#include <limits>
 #include <vector>
 
 // The searches the producer runs over its resource timelines many times a frame. Each walks the
 // timeline in blocks of a fixed size first, so the compiler compares a whole block at once, and
-// finishes one entry at a time; the answers are those of the plain entry-by-entry loop.
+// finishes one entry at a time; the answers are those of the plain entry-by-entry loop. Entries
+// narrower than an int are compared at their own width, which packs twice as many into one
+// comparison; a value beyond their range is passed by every entry or by none.
 namespace TimelineScans
 {
     constexpr int block = 16;
@@ -15,16 +18,23 @@ namespace TimelineScans
     template <class T>
     int firstBelow(const std::vector<T> &timeline, int from, int to, int value)
     {
+        if constexpr (sizeof(T) < sizeof(int))
+        {
+            if (value > std::numeric_limits<T>::max()) return std::min(from, to);
+            if (value <= std::numeric_limits<T>::min()) return to;
+        }
+        const T bound = T(value);
         const T *data = timeline.data();
         int t = from;
         for (; t + block <= to; t += block)
         {
-            int any = 0;
-            for (int k = 0; k < block; ++k) any |= int(data[t + k] < value);
+            // All ones for an entry below: the masks the comparison gives, kept at its width.
+            T any = 0;
+            for (int k = 0; k < block; ++k) any |= T(-T(data[t + k] < bound));
             if (any) break;
         }
         for (; t < to; ++t)
-            if (data[t] < value) return t;
+            if (data[t] < bound) return t;
         return to;
     }
 
@@ -32,16 +42,22 @@ namespace TimelineScans
     template <class T>
     int firstAtLeast(const std::vector<T> &timeline, int from, int to, int value)
     {
+        if constexpr (sizeof(T) < sizeof(int))
+        {
+            if (value > std::numeric_limits<T>::max()) return to;
+            if (value <= std::numeric_limits<T>::min()) return std::min(from, to);
+        }
+        const T bound = T(value);
         const T *data = timeline.data();
         int t = from;
         for (; t + block <= to; t += block)
         {
-            int any = 0;
-            for (int k = 0; k < block; ++k) any |= int(data[t + k] >= value);
+            T any = 0;
+            for (int k = 0; k < block; ++k) any |= T(-T(data[t + k] >= bound));
             if (any) break;
         }
         for (; t < to; ++t)
-            if (data[t] >= value) return t;
+            if (data[t] >= bound) return t;
         return to;
     }
 
