@@ -50,8 +50,9 @@ namespace Producer
     void addToRange(std::vector<int> &timeline, int from, int to, int amount)
     {
         if (amount == 0) return;
+        const int first = std::max(0, from);
         const int end = std::min(to, int(timeline.size()));
-        for (int i = std::max(0, from); i < end; ++i) timeline[i] += amount;
+        if (first < end) TimelineUpdates::addToEach(timeline.data() + first, end - first, amount);
     }
 
     void addIncome(std::vector<int> &timeline, int from, double rate)

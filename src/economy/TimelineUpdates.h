@@ -2,19 +2,40 @@
 
 #include <vector>
 
-// The incomes the producer adds to its resource timelines many times a frame: an income's whole
-// gains come from a table kept per rate, added a block of a fixed size at a time so that the
-// compiler handles a whole block at once; the results are those of the plain entry-by-entry loop.
+// The additions the producer makes to its resource timelines many times a frame: a price over a
+// range, and incomes, whose whole gains come from a table kept per rate. Both add a block of a
+// fixed size at a time so that the compiler handles a whole block at once; the results are those
+// of the plain entry-by-entry loops.
 namespace TimelineUpdates
 {
     constexpr int block = 16;
+    // Each block is done as rows of four entries, one 16-byte addition each, laid out one after
+    // another rather than looped over.
+    constexpr int lanes = 4;
+
+    // Each of the count entries from data gains amount.
+    inline void addToEach(int *data, int count, int amount)
+    {
+        int i = 0;
+        for (; i + block <= count; i += block)
+        {
+#pragma GCC unroll 16
+            for (int row = 0; row < block; row += lanes)
+                for (int k = 0; k < lanes; ++k) data[i + row + k] += amount;
+        }
+        for (; i < count; ++i) data[i] += amount;
+    }
 
     // Entry i of the count entries from data gains steps[i].
     inline void addSteps(int *__restrict data, const int *__restrict steps, int count)
     {
         int i = 0;
         for (; i + block <= count; i += block)
-            for (int k = 0; k < block; ++k) data[i + k] += steps[i + k];
+        {
+#pragma GCC unroll 16
+            for (int row = 0; row < block; row += lanes)
+                for (int k = 0; k < lanes; ++k) data[i + row + k] += steps[i + row + k];
+        }
         for (; i < count; ++i) data[i] += steps[i];
     }
 
