@@ -1,6 +1,7 @@
 #include "economy/Producer.h"
 
 #include "economy/TimelineScans.h"
+#include "economy/TimelineUpdates.h"
 
 #include <algorithm>
 #include <climits>
@@ -86,18 +87,65 @@ namespace
 
     // The latest start from which an Assimilator is paid and its three workers' lost mining absorbed;
     // its price is held back again at the completions before `extraBefore` (INT_MAX: at all).
+    // The mining three workers lose over k frames, int(3k x rate), for k = 0 .. length - 1.
+    const std::vector<int> &refineryLossSteps(int length)
+    {
+        static std::vector<int> steps;
+        for (int k = int(steps.size()); k < length; ++k) steps.push_back(int(k * 3 * mineralsPerWorkerFrame));
+        return steps;
+    }
+
+    // The latest offset above `slot` whose minerals are short of what one worker leaving the
+    // mineral line at `slot` has stopped mining by then; `slot` when there is none (the horizon's
+    // last offset when the slot is not below it).
+    int lastUncoveredMining(int slot)
+    {
+        const int h = Producer::horizon;
+        int i = h - 1;
+        if (i <= slot) return i;
+        const int *minerals = Producer::mineralTimeline.data();
+        const int *lost = TimelineUpdates::incomeSteps(mineralsPerWorkerFrame, h - slot).data();
+        constexpr int block = TimelineScans::block;
+        for (; i - block + 1 > slot; i -= block)
+        {
+            int any = 0;
+            for (int k = 0; k < block; ++k)
+            {
+                const int j = i - block + 1 + k;
+                any |= int(minerals[j] < lost[j - slot]);
+            }
+            if (any) break;
+        }
+        while (i > slot && minerals[i] >= lost[i - slot]) --i;
+        return i;
+    }
+
     int latestRefineryStart(int from, int until, int extraBefore)
     {
-        int c = from;
-        for (int t = from; t < until; ++t)
+        if (from >= until) return from;
+        const int *minerals = Producer::mineralTimeline.data();
+        const int *loss = refineryLossSteps(until - from).data();
+        // Whether t fails with the start c: the price not there, or the lost mining not covered later.
+        const auto fails = [&](int t, int c)
         {
             const int later = t + assimilatorFrames;
             const int extra = later < extraBefore ? assimilatorPrice : 0;
-            if (Producer::mineralTimeline[t] < assimilatorPrice)
-                c = t + 1;
-            else if (Producer::mineralTimeline[later] < int((t - c) * 3 * mineralsPerWorkerFrame) + extra)
-                c = t + 1;
+            return int(minerals[t] < assimilatorPrice) | int(minerals[later] < loss[t - c] + extra);
+        };
+        // A block where no frame fails with the current start leaves it as it is.
+        constexpr int block = TimelineScans::block;
+        int c = from;
+        int t = from;
+        for (; t + block <= until; t += block)
+        {
+            int any = 0;
+            for (int k = 0; k < block; ++k) any |= fails(t + k, c);
+            if (!any) continue;
+            for (int k = 0; k < block; ++k)
+                if (fails(t + k, c)) c = t + k + 1;
         }
+        for (; t < until; ++t)
+            if (fails(t, c)) c = t + 1;
         return c;
     }
 }
@@ -138,8 +186,7 @@ namespace Producer
             if (r == h) return true;
 
             const int slot = *gasSlotFrames.begin();
-            int i = h - 1;
-            while (i > slot && mineralTimeline[i] >= int((i - slot) * mineralsPerWorkerFrame)) --i;
+            const int i = lastUncoveredMining(slot);
             if (i == h - 1) return false; // the minerals cannot absorb a worker leaving the mineral line
 
             if (i > r) delayBy(item, set, i - r);
@@ -167,27 +214,28 @@ namespace Producer
             }
             need = 0;
         }
-        for (int t = h - 1; t >= lowest && need > 0; --t)
+        // Down from the horizon the need drops at the item's start and at each prerequisite's, once
+        // that frame itself is counted: between two such frames it stays, and the worst shortfall
+        // of that stretch is searched at once. A lower stretch wins only with a smaller value.
+        for (int t = h - 1; t >= lowest && need > 0;)
         {
-            const int sh = need - gasTimeline[t];
-            if (sh > 0)
+            int change = lowest;
+            if (item->start <= t) change = std::max(change, item->start);
+            // (A prerequisite starting above the stretch is passed over at its top frame.)
+            if (prerequisite != set.rend()) change = std::max(change, std::min((*prerequisite)->start, t));
+            const TimelineScans::WorstShortfall worst = TimelineScans::worstGasShortfall(gasTimeline, change, t, need);
+            if (worst.shortage > 0 && worst.frame < best)
             {
-                const int c = t - sh * 75 / 16;
-                if (c < best)
-                {
-                    best = c;
-                    shortGas = sh;
-                }
+                best = worst.frame;
+                shortGas = worst.shortage;
             }
-            if (prerequisiteGas > 0)
+            if (change == item->start) need -= item->gasCost();
+            while (prerequisite != set.rend() && (*prerequisite)->start >= change)
             {
-                if (t == item->start) need -= item->gasCost();
-                while (prerequisite != set.rend() && (*prerequisite)->start >= t)
-                {
-                    if ((*prerequisite)->start == t) need -= (*prerequisite)->gasCost();
-                    ++prerequisite;
-                }
+                if ((*prerequisite)->start == change) need -= (*prerequisite)->gasCost();
+                ++prerequisite;
             }
+            t = change - 1;
         }
         if (shortGas == 0 || best == h) return true;
         int frames = int(shortGas / refineryGasGain);

@@ -2,6 +2,7 @@
 
 #include "economy/Builder.h"
 #include "economy/TimelineScans.h"
+#include "economy/TimelineUpdates.h"
 #include "economy/Workers.h"
 #include "shell/FrameCounter.h"
 #include "units/MyUnitImpl.h"
@@ -49,13 +50,19 @@ namespace Producer
     void addToRange(std::vector<int> &timeline, int from, int to, int amount)
     {
         if (amount == 0) return;
+        const int first = std::max(0, from);
         const int end = std::min(to, int(timeline.size()));
-        for (int i = std::max(0, from); i < end; ++i) timeline[i] += amount;
+        if (first < end) TimelineUpdates::addToEach(timeline.data() + first, end - first, amount);
     }
 
     void addIncome(std::vector<int> &timeline, int from, double rate)
     {
-        for (int i = std::max(0, from); i < int(timeline.size()); ++i) timeline[i] += int((i - from + 1) * rate);
+        // Entry i gains int((i - from + 1) x rate).
+        const int size = int(timeline.size());
+        const int first = std::max(0, from);
+        if (first >= size) return;
+        const std::vector<int> &steps = TimelineUpdates::incomeSteps(rate, size - from + 1);
+        TimelineUpdates::addSteps(timeline.data() + first, steps.data() + (first - from + 1), size - first);
     }
 
     void buildTimelines(const MineralReservations &reservations)

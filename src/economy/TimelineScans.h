@@ -2,29 +2,51 @@
 
 #include <algorithm>
 #include <climits>
+#include <limits>
 #include <vector>
 
 // The searches the producer runs over its resource timelines many times a frame. Each walks the
 // timeline in blocks of a fixed size first, so the compiler compares a whole block at once, and
-// finishes one entry at a time; the answers are those of the plain entry-by-entry loop.
+// finishes one entry at a time; the answers are those of the plain entry-by-entry loop. Entries
+// narrower than an int are compared at their own width, which packs twice as many into one
+// comparison; a value beyond their range is passed by every entry or by none.
 namespace TimelineScans
 {
     constexpr int block = 16;
+
+    // Whether `passes` holds for any of the block of entries from `entries`. The block is read as
+    // rows of one 16-byte comparison each, a running mask per lane, so that the compiler compares a
+    // row at once and lays the rows out one after another instead of looping over them.
+    template <class T, class Passes>
+    bool anyInBlock(const T *entries, Passes passes)
+    {
+        constexpr int lanes = int(16 / sizeof(T));
+        static_assert(block % lanes == 0);
+        T any[lanes] = {};
+#pragma GCC unroll 16
+        for (int row = 0; row < block; row += lanes)
+            for (int k = 0; k < lanes; ++k) any[k] |= T(-T(passes(entries[row + k])));
+        T all = 0;
+        for (int k = 0; k < lanes; ++k) all |= any[k];
+        return all != 0;
+    }
 
     // The first index of [from, to) whose entry is below `value`; `to` when there is none.
     template <class T>
     int firstBelow(const std::vector<T> &timeline, int from, int to, int value)
     {
+        if constexpr (sizeof(T) < sizeof(int))
+        {
+            if (value > std::numeric_limits<T>::max()) return std::min(from, to);
+            if (value <= std::numeric_limits<T>::min()) return to;
+        }
+        const T bound = T(value);
         const T *data = timeline.data();
         int t = from;
         for (; t + block <= to; t += block)
-        {
-            int any = 0;
-            for (int k = 0; k < block; ++k) any |= int(data[t + k] < value);
-            if (any) break;
-        }
+            if (anyInBlock(data + t, [bound](T entry) { return entry < bound; })) break;
         for (; t < to; ++t)
-            if (data[t] < value) return t;
+            if (data[t] < bound) return t;
         return to;
     }
 
@@ -32,16 +54,18 @@ namespace TimelineScans
     template <class T>
     int firstAtLeast(const std::vector<T> &timeline, int from, int to, int value)
     {
+        if constexpr (sizeof(T) < sizeof(int))
+        {
+            if (value > std::numeric_limits<T>::max()) return to;
+            if (value <= std::numeric_limits<T>::min()) return std::min(from, to);
+        }
+        const T bound = T(value);
         const T *data = timeline.data();
         int t = from;
         for (; t + block <= to; t += block)
-        {
-            int any = 0;
-            for (int k = 0; k < block; ++k) any |= int(data[t + k] >= value);
-            if (any) break;
-        }
+            if (anyInBlock(data + t, [bound](T entry) { return entry >= bound; })) break;
         for (; t < to; ++t)
-            if (data[t] >= value) return t;
+            if (data[t] >= bound) return t;
         return to;
     }
 
@@ -53,11 +77,7 @@ namespace TimelineScans
         const T *data = timeline.data();
         int i = top;
         for (; i - block + 1 >= lowest; i -= block)
-        {
-            int any = 0;
-            for (int k = 0; k < block; ++k) any |= int(data[i - block + 1 + k] < value);
-            if (any) break;
-        }
+            if (anyInBlock(data + (i - block + 1), [value](T entry) { return entry < value; })) break;
         while (i >= lowest && data[i] >= value) --i;
         return i + 1;
     }
@@ -88,12 +108,16 @@ namespace TimelineScans
         int where = 0;
         int whereEnd = 0;
         int t = firstBelow(timeline, lowest, top + 1, need);
+        constexpr int lanes = 4;
         for (; t + block <= top + 1; t += block)
         {
-            int leads[block];
-            for (int k = 0; k < block; ++k) leads[k] = lead(t + k);
+            // A running least per lane of a row of four, the rows laid out one after another.
+            int laneLeast[lanes] = {INT_MAX, INT_MAX, INT_MAX, INT_MAX};
+#pragma GCC unroll 16
+            for (int row = 0; row < block; row += lanes)
+                for (int k = 0; k < lanes; ++k) laneLeast[k] = std::min(laneLeast[k], lead(t + row + k));
             int blockLeast = INT_MAX;
-            for (int k = 0; k < block; ++k) blockLeast = std::min(blockLeast, leads[k]);
+            for (int k = 0; k < lanes; ++k) blockLeast = std::min(blockLeast, laneLeast[k]);
             if (blockLeast != INT_MAX && blockLeast <= least)
             {
                 least = blockLeast;

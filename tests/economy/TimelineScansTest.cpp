@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -90,4 +91,31 @@ TEST(TimelineScans, FirstAtLeastFindsTheEndOfAShortRun)
         EXPECT_EQ(TimelineScans::firstAtLeast(supply, c.from, c.to, 4), c.expected) << c.from << ".." << c.to;
     EXPECT_EQ(TimelineScans::firstBelow(supply, 0, 60, 4), 3);
     EXPECT_EQ(TimelineScans::firstBelow(supply, 40, 60, 4), 60);
+}
+
+// Supply entries are 16 bits wide and compared at that width: values at and beyond its range,
+// and entries at its ends, answer as the plain loops over ints would.
+TEST(TimelineScans, NarrowEntriesAnswerAsWideOnesAtTheEndsOfTheirRange)
+{
+    const int low = std::numeric_limits<int16_t>::min();
+    const int high = std::numeric_limits<int16_t>::max();
+    std::vector<int16_t> narrow(50, 7);
+    narrow[5] = int16_t(low);
+    narrow[21] = int16_t(high);
+    narrow[38] = -1;
+    const std::vector<int> wide(narrow.begin(), narrow.end());
+    for (const int value : {low - 70000, low - 1, low, low + 1, -1, 0, 7, 8, high - 1, high, high + 1, high + 70000})
+        for (const auto &[from, to] : {std::pair{0, 50}, {6, 50}, {22, 50}, {6, 21}, {30, 30}, {40, 35}})
+        {
+            SCOPED_TRACE(testing::Message() << "value " << value << " over " << from << ".." << to);
+            EXPECT_EQ(TimelineScans::firstBelow(narrow, from, to, value), plainFirstBelow(wide, from, to, value));
+            int plainAtLeast = to;
+            for (int t = from; t < to; ++t)
+                if (wide[t] >= value)
+                {
+                    plainAtLeast = t;
+                    break;
+                }
+            EXPECT_EQ(TimelineScans::firstAtLeast(narrow, from, to, value), plainAtLeast);
+        }
 }
