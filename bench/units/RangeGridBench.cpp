@@ -32,9 +32,10 @@ namespace
     BENCHMARK_CAPTURE(BM_MoveFootprint, dragoon_threat, UnitTypes::Protoss_Dragoon, 128 + 48);
     BENCHMARK_CAPTURE(BM_MoveFootprint, siege_tank_threat, UnitTypes::Terran_Siege_Tank_Siege_Mode, 384 + 48);
 
-    // A walking unit's usual change: one walk tile a frame, along a square circuit. Taking the
-    // footprint off and adding it again against moving only the rim that changes.
-    void BM_StepFootprint(benchmark::State &state, UnitType type, int range, bool rimOnly)
+    // A walking unit's usual change: one walk tile a frame, along a square circuit (or a diamond,
+    // stepping diagonally). Taking the footprint off and adding it again against moving only the
+    // rim that changes.
+    void BM_StepFootprint(benchmark::State &state, UnitType type, int range, bool rimOnly, bool diagonal = false)
     {
         RangeGrid grid;
         grid.resize(128, 128);
@@ -43,7 +44,12 @@ namespace
         for (auto _ : state)
         {
             const int side = (step++ / 40) % 4;
-            const int nx = x + (side == 0 ? 8 : side == 2 ? -8 : 0), ny = y + (side == 1 ? 8 : side == 3 ? -8 : 0);
+            int nx = x + (side == 0 ? 8 : side == 2 ? -8 : 0), ny = y + (side == 1 ? 8 : side == 3 ? -8 : 0);
+            if (diagonal)
+            {
+                nx = x + (side == 0 || side == 1 ? 8 : -8);
+                ny = y + (side == 1 || side == 2 ? 8 : -8);
+            }
             if (rimOnly)
                 grid.move(type, range, 1, x, y, nx, ny);
             else
@@ -58,6 +64,8 @@ namespace
     }
     BENCHMARK_CAPTURE(BM_StepFootprint, dragoon_threat_off_and_on, UnitTypes::Protoss_Dragoon, 128 + 48, false);
     BENCHMARK_CAPTURE(BM_StepFootprint, dragoon_threat_rim, UnitTypes::Protoss_Dragoon, 128 + 48, true);
+    BENCHMARK_CAPTURE(BM_StepFootprint, dragoon_threat_diagonal_rim, UnitTypes::Protoss_Dragoon, 128 + 48, true, true);
+    BENCHMARK_CAPTURE(BM_StepFootprint, siege_tank_threat_rim, UnitTypes::Terran_Siege_Tank_Siege_Mode, 384 + 48, true);
     BENCHMARK_CAPTURE(BM_StepFootprint, zergling_occupancy_off_and_on, UnitTypes::Zerg_Zergling, 0, false);
     BENCHMARK_CAPTURE(BM_StepFootprint, zergling_occupancy_rim, UnitTypes::Zerg_Zergling, 0, true);
 
