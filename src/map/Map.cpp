@@ -204,9 +204,13 @@ namespace Map
             const int half = height / 2;
             const int from = currentFrame % 2 == 0 ? 0 : half;
             const int to = currentFrame % 2 == 0 ? half : height;
+            // Read once: the compiler cannot tell that asking the game leaves them alone.
+            BWAPI::Game &g = game();
+            int *seen = lastSeenFrame.data();
+            const int frame = currentFrame;
             for (int y = from; y < to; ++y)
                 for (int x = 0; x < width; ++x)
-                    if (game().isVisible(x, y)) lastSeenFrame[size_t(tileIndex(x, y))] = currentFrame;
+                    if (g.isVisible(x, y)) seen[tileIndex(x, y)] = frame;
         }
 
         int seenAt(int x, int y) { return onMap(x, y) ? lastSeenFrame[size_t(tileIndex(x, y))] : INT_MAX; }

@@ -3,7 +3,10 @@
 #include "shell/Geo.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdlib>
 #include <map>
+#include <optional>
 
 // The offsets of one type and range as columns: for each dx in order, the contiguous dy from low
 // to high (walk tiles of one column are adjacent in the grid).
@@ -19,6 +22,29 @@ namespace
     using Offsets = RangeGrid::Offsets;
     using Column = RangeGrid::Column;
 
+    // Part of the change a step makes: the rows dyLow to dyHigh of column dx, relative to the
+    // walk tile stepped from, lose (sign -1) or gain (sign +1) the footprint.
+    struct StepRun
+    {
+        int dx;
+        int dyLow;
+        int dyHigh;
+        int sign;
+    };
+
+    // The change of one step, with the box that holds it, so that a step well inside the map can
+    // skip the edge checks.
+    struct Step
+    {
+        std::vector<StepRun> runs;
+        int dxLow = 0, dxHigh = -1, dyLow = 0, dyHigh = -1;
+    };
+
+    // Steps of up to this many walk tiles along each axis have their change kept: a unit seen
+    // every frame steps at most one walk tile each way.
+    constexpr int keptStep = 2;
+    constexpr int keptSteps = 2 * keptStep + 1;
+
     // The offsets of one type and range, and the same as columns.
     struct Footprint
     {
@@ -26,6 +52,9 @@ namespace
         std::vector<Column> columns;
         // One column for every dx from the first to the last, so columns[dx - first dx] is dx's.
         bool everyColumn = false;
+        // The change of each short step (ddx, ddy) at [(ddx + keptStep) x keptSteps + ddy + keptStep],
+        // worked out on the step's first use.
+        std::array<std::optional<Step>, keptSteps * keptSteps> steps;
     };
 
     bool hasEveryColumn(const std::vector<Column> &columns)
@@ -110,12 +139,56 @@ namespace
 
 namespace
 {
-    const Footprint &footprint(BWAPI::UnitType type, int range)
+    // The tiles the footprint covers after a step of (ddx, ddy) and not before lose nothing and
+    // gain it; those it covered before and not after lose it. Each column's changes as runs,
+    // columns in order.
+    Step computeStep(const Offsets &offsets, int ddx, int ddy)
+    {
+        Step step;
+        if (offsets.empty()) return step;
+        int dxLow = offsets.front().first, dxHigh = offsets.back().first, dyLow = offsets.front().second, dyHigh = dyLow;
+        for (const auto &[dx, dy] : offsets)
+        {
+            dyLow = std::min(dyLow, dy);
+            dyHigh = std::max(dyHigh, dy);
+        }
+        // A window holding the footprint both before and after the step.
+        const int left = dxLow + std::min(0, ddx), top = dyLow + std::min(0, ddy);
+        const int columns = dxHigh - dxLow + std::abs(ddx) + 1, rows = dyHigh - dyLow + std::abs(ddy) + 1;
+        std::vector<signed char> change(std::size_t(columns) * std::size_t(rows), 0);
+        for (const auto &[dx, dy] : offsets)
+        {
+            change[std::size_t(dx - left) * std::size_t(rows) + std::size_t(dy - top)] -= 1;
+            change[std::size_t(dx + ddx - left) * std::size_t(rows) + std::size_t(dy + ddy - top)] += 1;
+        }
+        for (int c = 0; c < columns; ++c)
+            for (int r = 0; r < rows;)
+            {
+                const int sign = change[std::size_t(c) * std::size_t(rows) + std::size_t(r)];
+                int end = r + 1;
+                while (end < rows && change[std::size_t(c) * std::size_t(rows) + std::size_t(end)] == sign) ++end;
+                if (sign != 0) step.runs.push_back({c + left, r + top, end - 1 + top, sign});
+                r = end;
+            }
+        if (step.runs.empty()) return step;
+        step.dxLow = step.runs.front().dx;
+        step.dxHigh = step.runs.back().dx;
+        step.dyLow = step.runs.front().dyLow;
+        step.dyHigh = step.runs.front().dyHigh;
+        for (const StepRun &run : step.runs)
+        {
+            step.dyLow = std::min(step.dyLow, run.dyLow);
+            step.dyHigh = std::max(step.dyHigh, run.dyHigh);
+        }
+        return step;
+    }
+
+    Footprint &footprint(BWAPI::UnitType type, int range)
     {
         auto &cache = offsetCache();
         const auto key = std::make_pair(int(type), range);
         if (auto it = cache.find(key); it != cache.end()) return it->second;
-        Footprint made{computeOffsets(type, range), {}};
+        Footprint made{computeOffsets(type, range), {}, false, {}};
         made.columns = columnsOf(made.offsets);
         made.everyColumn = hasEveryColumn(made.columns);
         return cache.emplace(key, std::move(made)).first->second;
@@ -157,7 +230,36 @@ void RangeGrid::move(BWAPI::UnitType type, int range, int delta, int fromX, int 
     const int fromCx = fromX >> 3, fromCy = fromY >> 3;
     const int toCx = toX >> 3, toCy = toY >> 3;
     if (fromCx == toCx && fromCy == toCy) return;
-    const Footprint &f = footprint(type, range);
+    Footprint &f = footprint(type, range);
+    const int ddx = toCx - fromCx, ddy = toCy - fromCy;
+    if (std::abs(ddx) <= keptStep && std::abs(ddy) <= keptStep)
+    {
+        auto &kept = f.steps[std::size_t((ddx + keptStep) * keptSteps + ddy + keptStep)];
+        if (!kept) kept = computeStep(f.offsets, ddx, ddy);
+        const Step &step = *kept;
+        if (fromCx + step.dxLow >= 0 && fromCx + step.dxHigh < width && fromCy + step.dyLow >= 0 &&
+            fromCy + step.dyHigh < height)
+        {
+            // The runs are short: a cell or two at each end of a column.
+            int *origin = data.data() + std::ptrdiff_t(fromCx) * height + fromCy;
+            for (const StepRun &run : step.runs)
+            {
+                int *column = origin + std::ptrdiff_t(run.dx) * height;
+                const int value = run.sign * delta;
+                for (int dy = run.dyLow; dy <= run.dyHigh; ++dy) column[dy] += value;
+            }
+            return;
+        }
+        for (const StepRun &run : step.runs)
+        {
+            const int wx = fromCx + run.dx;
+            if (wx < 0 || wx >= width) continue;
+            const int low = std::max(0, fromCy + run.dyLow);
+            const int high = std::min(height - 1, fromCy + run.dyHigh);
+            addRun(data.data() + std::size_t(wx) * std::size_t(height), low, high, run.sign * delta);
+        }
+        return;
+    }
     // A small footprint (a unit's own occupancy) is cheaper rewritten whole than compared column
     // by column.
     if (!f.everyColumn || f.offsets.size() < 64)

@@ -59,7 +59,8 @@ struct RangeGrid
     void add(BWAPI::UnitType type, int range, int delta, int x, int y);
     // The same values as add(type, range, -delta, fromX, fromY) then add(type, range, delta, toX,
     // toY), writing only the walk tiles the two footprints do not share: a unit that stepped one
-    // walk tile changes a thin rim of its reach, not all of it.
+    // walk tile changes a thin rim of its reach, not all of it. The rim of each short step is
+    // worked out once per type and range and kept with its offsets.
     void move(BWAPI::UnitType type, int range, int delta, int fromX, int fromY, int toX, int toY);
 
     int atWalk(int walkX, int walkY) const { return data[std::size_t(walkX * height + walkY)]; }

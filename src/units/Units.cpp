@@ -257,21 +257,28 @@ namespace Units
             for (const auto &unit : gone) onEnemyUnitDestroyed(unit);
         }
 
-        // Fields whose two tiles were in sight this frame and the last one.
-        std::set<TilePosition> minedOutCandidates()
+        // Fields whose two tiles were in sight this frame and the last one, in tile order. A
+        // sorted list rather than a tree: it is made and emptied again every frame.
+        std::vector<TilePosition> minedOutCandidates()
         {
-            std::set<TilePosition> candidates;
+            std::vector<TilePosition> candidates;
             for (const auto &[tile, resource] : resourcesByTile)
             {
                 if (!resource->isMinerals) continue;
                 const bool bothVisible = BroodwarPtr->isVisible(tile) && BroodwarPtr->isVisible(tile.x + 1, tile.y);
-                if (bothVisible && resource->visible) candidates.insert(tile);
+                if (bothVisible && resource->visible) candidates.push_back(tile);
                 resource->visible = bothVisible;
             }
             return candidates;
         }
 
-        void updateNeutralUnits(std::set<TilePosition> &candidates)
+        void dropCandidate(std::vector<TilePosition> &candidates, TilePosition tile)
+        {
+            const auto it = std::lower_bound(candidates.begin(), candidates.end(), tile);
+            if (it != candidates.end() && *it == tile) candidates.erase(it);
+        }
+
+        void updateNeutralUnits(std::vector<TilePosition> &candidates)
         {
             std::vector<std::shared_ptr<UnitImpl>> lostRefineries;
             const Player neutral = BroodwarPtr->neutral();
@@ -281,7 +288,7 @@ namespace Units
                 if (isResourceType(u->getType()))
                 {
                     setRefinery(u, nullptr);
-                    candidates.erase(resourceTopLeft(u));
+                    dropCandidate(candidates, resourceTopLeft(u));
                 }
                 const auto it = unitIdToEnemyUnit.find(u->getID());
                 if (it == unitIdToEnemyUnit.end()) continue;
@@ -386,7 +393,7 @@ namespace Units
         if (currentFrame == 0) applyFirstFrameRules();
         updateEnemyUnits();
         updateEnemyUnitsOutOfSight();
-        std::set<TilePosition> candidates = minedOutCandidates();
+        std::vector<TilePosition> candidates = minedOutCandidates();
         updateNeutralUnits(candidates);
         assignEnemyUnitsToBases();
         if (currentFrame % 48 == 0) validateEnemyContainers();

@@ -155,6 +155,52 @@ TEST(RangeGrid, MoveLeavesTheSameValuesAsTakingOffAndAddingAgain)
     }
 }
 
+TEST(RangeGrid, EveryShortStepLeavesTheSameValuesAsTakingOffAndAddingAgain)
+{
+    // The change of a short step is worked out once and kept: every step up to three walk tiles
+    // each way, from the middle of a 32 x 24 tile map, where even a sieged tank's reach stays on
+    // it, and from spots where the footprint crosses an edge or a corner, for a footprint of a few
+    // tiles, reaches of every size and a sieged tank's hole. Each
+    // step is taken twice, at different spots, so the kept change is used again after its first
+    // working out, and once more after the kept footprints were dropped.
+    const struct
+    {
+        BWAPI::UnitType type;
+        int range;
+    } footprints[] = {
+        {BWAPI::UnitTypes::Zerg_Zergling, 0},
+        {BWAPI::UnitTypes::Protoss_Dragoon, 176},
+        {BWAPI::UnitTypes::Terran_Siege_Tank_Siege_Mode, 432},
+        {BWAPI::UnitTypes::Terran_Siege_Tank_Siege_Mode, -16},
+        {BWAPI::UnitTypes::Protoss_Nexus, 0},
+    };
+    const std::pair<int, int> spots[] = {{512, 380}, {3, 380}, {1020, 2}, {500, 765}, {30, 740}};
+    for (int round = 0; round < 2; ++round)
+    {
+        RangeGrid::forgetFootprintOffsets();
+        for (const auto &f : footprints)
+            for (const auto &[fromX, fromY] : spots)
+                for (int ddx = -3; ddx <= 3; ++ddx)
+                    for (int ddy = -3; ddy <= 3; ++ddy)
+                    {
+                        const int toX = fromX + 8 * ddx, toY = fromY + 8 * ddy;
+                        RangeGrid moved, reference;
+                        for (RangeGrid *grid : {&moved, &reference})
+                        {
+                            grid->resize(32, 24);
+                            grid->add(BWAPI::UnitTypes::Protoss_Zealot, 30, 5, 500, 390);
+                            grid->add(f.type, f.range, 3, fromX, fromY);
+                        }
+                        moved.move(f.type, f.range, 3, fromX, fromY, toX, toY);
+                        reference.add(f.type, f.range, -3, fromX, fromY);
+                        reference.add(f.type, f.range, 3, toX, toY);
+                        ASSERT_TRUE(std::equal(reference.data.begin(), reference.data.end(), moved.data.begin()))
+                            << f.type.getName() << " range " << f.range << " from " << fromX << "," << fromY << " by "
+                            << ddx << "," << ddy << " walk tiles";
+                    }
+    }
+}
+
 // Grids are made while the heap holds memory of earlier, freed grids: storage of every size comes
 // zeroed all the same, and a grid made again after one was written starts empty.
 TEST(RangeGrid, StorageComesZeroedAtEverySizeAfterEarlierStorageWasWrittenAndFreed)
