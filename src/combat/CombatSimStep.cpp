@@ -531,10 +531,10 @@ namespace CombatSim
                 }
             }
 
-            // Whether a Spider Mine has anything near enough to act on: while every unit of the
-            // layers it hits lies farther than its reach along x or y (its reach: the 96 pixels it
-            // leaps over, or its range, plus both units' extents and a margin for the octagonal gap),
-            // whichever is nearest lies beyond both, and the mine stays where it is.
+            // Whether a Spider Mine has anything near enough to act on. A mine waits while the nearest
+            // enemy's edge gap exceeds 96 pixels (and its range); while every unit of the layers it
+            // hits lies farther than that, plus both units' extents and a margin for the octagonal
+            // gap, along x or y, whichever is nearest does too, and the scan can be left out.
             bool somethingNear(const SimUnit &mine, const std::vector<SimUnit> &others)
             {
                 const Geo::UnitDimensions &own = dims[std::size_t(mine.unitType)];
