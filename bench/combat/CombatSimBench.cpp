@@ -115,4 +115,46 @@ namespace
         CombatSimClock::setSource(nullptr);
     }
     BENCHMARK(BM_ChokeStandOff45Against60)->Unit(benchmark::kMicrosecond);
+
+    // A late-game siege: 50 Dragoons and Zealots attack 55 Terran units (12 Siege Tanks sieged,
+    // Goliaths, Vultures, Marines and Medics) from 500 pixels away, in open ground or through a
+    // choke between them; the tanks reach across most of the field and splash both sides.
+    void fillSiege(SimBattle &battle, const std::vector<std::int8_t> *chokeLabels)
+    {
+        battle.clear();
+        if (chokeLabels) setChoke(battle, *chokeLabels);
+        int id = 1;
+        for (int i = 0; i < 50; ++i)
+        {
+            const int x = 900 + (i % 8) * 26, y = 900 + (i / 8) * 26;
+            battle.place(simUnitOf(i % 3 ? UnitTypes::Protoss_Dragoon : UnitTypes::Protoss_Zealot, x, y, id++), 1);
+        }
+        static const UnitType terran[] = {UnitTypes::Terran_Goliath, UnitTypes::Terran_Vulture, UnitTypes::Terran_Marine,
+                                          UnitTypes::Terran_Marine, UnitTypes::Terran_Medic};
+        for (int i = 0; i < 55; ++i)
+        {
+            const int x = 1600 + (i % 8) * 26, y = 880 + (i / 8) * 26;
+            SimUnit u = simUnitOf(i < 12 ? UnitTypes::Terran_Siege_Tank_Siege_Mode : terran[i % 5], x, y, id++);
+            if (i < 12) u.speed = u.speedSquared = 0.0f;
+            battle.place(u, 2);
+        }
+    }
+
+    void BM_Siege50Against55(benchmark::State &state)
+    {
+        CombatSimClock::setSource(&frozenClock);
+        SimBattle battle;
+        battle.resize(128, 128);
+        const std::vector<std::int8_t> labels = chokeLabels();
+        for (auto _ : state)
+        {
+            state.PauseTiming();
+            fillSiege(battle, state.range(0) ? &labels : nullptr);
+            state.ResumeTiming();
+            benchmark::DoNotOptimize(CombatSim::simulateFrames(battle, 288));
+        }
+        state.counters["survivors"] = double(battle.units(1).size() + battle.units(2).size());
+        CombatSimClock::setSource(nullptr);
+    }
+    BENCHMARK(BM_Siege50Against55)->ArgName("throughChoke")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 }

@@ -1,4 +1,5 @@
 #include "combat/CombatSimClock.h"
+#include "combat/CombatSimTargetGrid.h"
 #include "combat/SimBattle.h"
 #include "shell/Geo.h"
 
@@ -214,7 +215,40 @@ namespace CombatSim
             }
         };
 
-        // Target lists and the id indices of the sides, kept between frames for their storage.
+        // The positions of one side's units of one layer, dead ones included, in order of x; taken
+        // for a turn, in which that side does not move.
+        struct LayerPositions
+        {
+            std::vector<std::pair<int, int>> byX; // (x, y)
+            int widestExtent = 0;                 // the largest extent of any unit's box
+
+            void build(const std::vector<SimUnit> &units, bool flying, const std::array<Geo::UnitDimensions, Geo::unitTypeCount> &dims)
+            {
+                byX.clear();
+                widestExtent = 0;
+                for (const SimUnit &u : units)
+                {
+                    if (u.flying != flying) continue;
+                    byX.emplace_back(u.x, u.y);
+                    const Geo::UnitDimensions &d = dims[std::size_t(u.unitType)];
+                    widestExtent = std::max({widestExtent, d.left, d.right, d.up, d.down});
+                }
+                std::sort(byX.begin(), byX.end());
+            }
+
+            // Whether a unit lies within reach of (x, y) along both x and y.
+            bool anyWithin(int x, int y, int reach) const
+            {
+                const long long low = (long long)x - reach, high = (long long)x + reach;
+                auto it = std::lower_bound(byX.begin(), byX.end(), low,
+                                           [](const std::pair<int, int> &p, long long v) { return p.first < v; });
+                for (; it != byX.end() && it->first <= high; ++it)
+                    if (std::abs((long long)it->second - y) <= reach) return true;
+                return false;
+            }
+        };
+
+        // Target lists, id indices and positions of the sides, kept between frames for their storage.
         struct ChokeScratch
         {
             std::array<std::array<std::vector<std::size_t>, 2>, 3> byLabel;
@@ -236,6 +270,13 @@ namespace CombatSim
             std::array<CrossRead, 3 * 6> crossReads;
             std::uint64_t crossReady = 0; // bit own slot * 6 + list bit
             std::array<IdIndex, 2> ids; // by side - 1
+            // The other side's targets by position, per layer (ground, air), for the open-ground search.
+            std::array<CombatSimTargetGrid, 2> targetGrids;
+            std::array<bool, 2> targetGridReady{};
+            int openSearches = 0; // open-ground searches of the turn among enough enemies
+            // Every unit of the other side, per layer, for the Spider Mines' test of anything near.
+            std::array<LayerPositions, 2> positions;
+            std::array<bool, 2> positionsReady{};
         };
 
         ChokeScratch &chokeScratch()
@@ -466,6 +507,54 @@ namespace CombatSim
                 }
             }
 
+            // The buckets pay only in big fights, and only for a turn with many searches: below this
+            // many enemies, and for the first few searches of a turn, the plain scan costs less
+            // (measured on battles recorded in games).
+            static constexpr std::size_t bucketedAtLeast = 32;
+            static constexpr int plainSearchesFirst = 3;
+
+            // The open-ground pick of the plain scan (least squared distance, then lowest index,
+            // the current target `t` keeping a tie) from the buckets near the unit.
+            void nearestInOpenGround(const SimUnit &u, std::vector<SimUnit> &others, SimUnit *t, SimUnit *&c, long long &dC)
+            {
+                for (std::size_t layer = 0; layer < 2; ++layer)
+                {
+                    const bool flying = layer == 1;
+                    if (!(flying ? u.airDamage > 0 : u.groundDamage > 0)) continue;
+                    CombatSimTargetGrid &grid = scratch.targetGrids[layer];
+                    if (!scratch.targetGridReady[layer])
+                    {
+                        grid.build(others, flying);
+                        scratch.targetGridReady[layer] = true;
+                    }
+                    grid.nearest(u.x, u.y, flying ? u.airMinRangeSquared : u.groundMinRangeSquared, t, others, c, dC);
+                }
+            }
+
+            // Whether a Spider Mine has anything near enough to act on. A mine waits while the nearest
+            // enemy's edge gap exceeds 96 pixels (and its range); while every unit of the layers it
+            // hits lies farther than that, plus both units' extents and a margin for the octagonal
+            // gap, along x or y, whichever is nearest does too, and the scan can be left out.
+            bool somethingNear(const SimUnit &mine, const std::vector<SimUnit> &others)
+            {
+                const Geo::UnitDimensions &own = dims[std::size_t(mine.unitType)];
+                const int ownExtent = std::max({own.left, own.right, own.up, own.down});
+                for (std::size_t layer = 0; layer < 2; ++layer)
+                {
+                    const bool flying = layer == 1;
+                    if (!(flying ? mine.airDamage > 0 : mine.groundDamage > 0)) continue;
+                    LayerPositions &side = scratch.positions[layer];
+                    if (!scratch.positionsReady[layer])
+                    {
+                        side.build(others, flying, dims);
+                        scratch.positionsReady[layer] = true;
+                    }
+                    const int reach = std::max(96, mine.groundMaxRange) + ownExtent + side.widestExtent + 8;
+                    if (side.anyWithin(mine.x, mine.y, reach)) return true;
+                }
+                return false;
+            }
+
             // The first living unit of the other side with the id, by an index checked once per
             // side's turn (and built again only when the side changed) instead of a scan for every
             // unit that has a target.
@@ -581,6 +670,8 @@ namespace CombatSim
                     const ChokeScratch *lists = byWaypoints && chokeLabelKnown(label(u)) ? &chokeLists(others) : nullptr;
                     if (lists && lists->allLabelsKnown)
                         nearestThroughChoke(u, *lists, others, t, c, dC);
+                    else if (!byWaypoints && others.size() >= bucketedAtLeast && ++scratch.openSearches > plainSearchesFirst)
+                        nearestInOpenGround(u, others, t, c, dC);
                     else
                     {
                         const bool hitsGround = u.groundDamage > 0, hitsAir = u.airDamage > 0;
@@ -690,6 +781,7 @@ namespace CombatSim
                 auto &others = battle.units(3 - side);
                 SimUnit *victim = nullptr;
                 long long best = 0;
+                if (u.unitType == Types::Terran_Vulture_Spider_Mine && !somethingNear(u, others)) return false;
                 for (auto &e : others)
                 {
                     const long long de = squaredDistance(u, e);
@@ -752,6 +844,9 @@ namespace CombatSim
             {
                 scratch.built = false;
                 scratch.ids[std::size_t(2 - side)].checked = false;
+                scratch.targetGridReady.fill(false);
+                scratch.openSearches = 0;
+                scratch.positionsReady.fill(false);
                 auto &units = battle.units(side);
                 for (std::size_t i = 0; i < units.size();)
                 {

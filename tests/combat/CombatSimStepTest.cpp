@@ -464,6 +464,21 @@ namespace
         EXPECT_NE(unit(1).x, 400); // the Zealot after the mine still walked toward its target
     }
 
+    // What a mine knows of the enemies' places is taken anew every turn: one that walked near
+    // since the last frame sets it creeping.
+    TEST_F(SuicideTest, SpiderMineNoticesAnEnemyThatCameNearSinceTheLastFrame)
+    {
+        add(1, U::Terran_Vulture_Spider_Mine, 100, 100);
+        add(2, U::Protoss_Zealot, 300, 100).cooldown = 50; // edge gap about 180
+        CombatSim::simulateFrame(battle);
+        ASSERT_EQ(unit(1).x, 100);
+        unit(2).x = 180;
+        unit(2).y = 130; // edge gap about 70
+        CombatSim::simulateFrame(battle);
+        EXPECT_EQ(unit(1).x, 114);
+        EXPECT_EQ(unit(1).y, 105);
+    }
+
     // A side emptied by its only mine striking still lets the other side take its turn, also in a
     // thread whose simulation has never seen a unit (its look-up tables are still empty).
     TEST_F(SuicideTest, SideEmptiedByAStrikeLeavesTheOtherSideItsTurn)
@@ -478,6 +493,33 @@ namespace
             EXPECT_EQ(unit(2).targetId, 0);
         });
         fresh.join();
+    }
+
+    // ---- big fights in open ground ----
+
+    // Against many enemies the later searches of a turn read the enemies by their places, taken
+    // anew every turn: an enemy moved since the last frame is found where it is now.
+    TEST_F(SimFightTest, BigFightSearchSeesWhereTheEnemiesAreNow)
+    {
+        for (int i = 0; i < 6; ++i) add(1, U::Protoss_Zealot, 100, 100 + 40 * i);
+        for (int i = 0; i < 40; ++i)
+        {
+            SimUnit &marine = add(2, U::Terran_Marine, 700 + 20 * (i % 8), 100 + 20 * (i / 8));
+            marine.cooldown = 1000; // standing still
+            marine.speed = marine.speedSquared = 0.0f;
+        }
+        CombatSim::simulateFrame(battle);
+        const int movedId = unit(2, 39).unitId;
+        for (int z = 4; z < 6; ++z) ASSERT_NE(unit(1, z).targetId, movedId);
+        unit(2, 39).x = unit(1, 5).x + 10; // within its range: it takes the place of a target out of reach
+        unit(2, 39).y = unit(1, 5).y;
+        CombatSim::simulateFrame(battle);
+        EXPECT_EQ(unit(1, 5).targetId, movedId);
+        // The one dying later in a turn is passed over by the searches after its death.
+        unit(2, 39).health = 0;
+        unit(1, 5).targetId = 0;
+        CombatSim::simulateFrame(battle);
+        EXPECT_NE(unit(1, 5).targetId, movedId);
     }
 
     // ---- through a choke ----
