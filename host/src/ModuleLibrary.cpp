@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <dlfcn.h>
+#include <optional>
 
 namespace host
 {
@@ -126,6 +127,8 @@ namespace host
     template <class Call> void ModuleLibrary::inModule(Call &&call)
     {
         WorkingDirectory in(setup_.workdir);
+        std::optional<HostGame::PlayerCall> playerCall;
+        if (game_) playerCall.emplace(*game_);
         call();
     }
 
@@ -142,6 +145,7 @@ namespace host
         previousGamePointer_ = BWAPI::BroodwarPtr;
         BWAPI::BroodwarPtr = view;
         inGame_ = true;
+        game_ = &game;
         frameTimes_ = FrameTimes{};
         inModule([&] {
             const auto start = std::chrono::steady_clock::now();
@@ -182,6 +186,7 @@ namespace host
     void ModuleLibrary::endGame(bool isWinner)
     {
         inModule([&] { module_->onEnd(isWinner); });
+        game_ = nullptr;
         gameHandle_->detach();
         BWAPI::BroodwarPtr = previousGamePointer_;
         inGame_ = false;
