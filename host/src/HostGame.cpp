@@ -49,23 +49,19 @@ namespace host
             return std::min(50, type.maxEnergy());
         }
 
-        // The supply a unit holds for `race`.
-        int supplyHeld(const HostUnit &u, Race race)
+        bool isEgg(UnitType type)
         {
-            int used = 0;
-            if (u.type.getRace() == race) used += u.type.supplyRequired();
+            return type == UnitTypes::Zerg_Egg || type == UnitTypes::Zerg_Lurker_Egg || type == UnitTypes::Zerg_Cocoon;
+        }
+
+        // Calls `hold(race, supply)` for the supply a unit holds, by race.
+        template <class Hold> void forSupplyHeld(const HostUnit &u, Hold &&hold)
+        {
+            hold(u.type.getRace(), u.type.supplyRequired());
             // An egg holds the supply of what hatches from it.
-            if ((u.type == UnitTypes::Zerg_Egg || u.type == UnitTypes::Zerg_Lurker_Egg || u.type == UnitTypes::Zerg_Cocoon) &&
-                u.buildType.isValid() && u.buildType.getRace() == race)
-            {
-                used += u.buildType.supplyRequired() * (u.buildType.isTwoUnitsInOneEgg() ? 2 : 1);
-            }
+            if (isEgg(u.type) && u.buildType.isValid()) hold(u.buildType.getRace(), u.buildType.supplyRequired() * (u.buildType.isTwoUnitsInOneEgg() ? 2 : 1));
             // The unit in training holds its supply; queued ones take it when they start.
-            if (!u.trainingQueue.empty() && !u.buildUnit && u.trainingQueue.front().getRace() == race)
-            {
-                used += u.trainingQueue.front().supplyRequired();
-            }
-            return used;
+            if (!u.trainingQueue.empty() && !u.buildUnit) hold(u.trainingQueue.front().getRace(), u.trainingQueue.front().supplyRequired());
         }
 
         bool providesSupply(const HostUnit &u) { return u.alive && u.completed; }
@@ -182,7 +178,7 @@ namespace host
         int used = 0;
         for (const HostUnit &u : units_)
         {
-            if (u.alive && u.owner == player) used += supplyHeld(u, race);
+            if (u.alive && u.owner == player) forSupplyHeld(u, [&](Race held, int supply) { used += held == race ? supply : 0; });
         }
         return used;
     }
@@ -195,7 +191,9 @@ namespace host
         {
             if (!u.alive || unsigned(u.owner) >= unsigned(players_.size())) continue;
             auto &used = held_.supplyUsed[std::size_t(u.owner)];
-            for (int r = 0; r < supplyRaces; ++r) used[std::size_t(r)] += supplyHeld(u, Race(r));
+            forSupplyHeld(u, [&](Race held, int supply) {
+                if (holdsSupply(held)) used[std::size_t(held.getID())] += supply;
+            });
             const Race race = u.type.getRace();
             if (providesSupply(u) && holdsSupply(race)) held_.supplyTotal[std::size_t(u.owner)][std::size_t(race.getID())] += u.type.supplyProvided();
         }
@@ -564,7 +562,7 @@ namespace host
         }
         for (const HostUnit &u : units_)
         {
-            if (powers(u) && u.owner == player && inPsiField(x, y, u.position)) return true;
+            if (u.alive && u.owner == player && powers(u) && inPsiField(x, y, u.position)) return true;
         }
         return false;
     }
