@@ -664,28 +664,25 @@ namespace host
     void HostGame::dropHeldAnswers() const
     {
         held_.units = units_.size();
-        held_.accessReady.assign(std::size_t(viewerCount_), 0);
+        held_.accessCleared.assign(std::size_t(viewerCount_), 0);
         held_.access.resize(std::size_t(viewerCount_));
         held_.supplyReady = false;
         held_.pylonsReady = false;
     }
 
-    void HostGame::holdAccess(int viewer) const
+    void HostGame::clearHeldAccess(int viewer) const
     {
-        auto &access = held_.access[std::size_t(viewer)];
-        access.assign(held_.units, 0);
-        for (std::size_t id = 0; id < held_.units; ++id)
-        {
-            const HostUnit &u = units_[id];
-            const bool accessible = u.alive && (u.owner == viewer || canAccessOthersNow(viewer, u));
-            if (accessible) access[id] = heldAccessible | heldReadable;
-        }
-        // Units destroyed this frame stay readable for the viewers their destroy event reached.
-        for (const HostUnit *u : diedThisFrame_[std::size_t(viewer)])
-        {
-            if (!u->alive && std::size_t(u->id) < held_.units) access[std::size_t(u->id)] |= heldReadable;
-        }
-        held_.accessReady[std::size_t(viewer)] = 1;
+        held_.access[std::size_t(viewer)].assign(held_.units, 0);
+        held_.accessCleared[std::size_t(viewer)] = 1;
+    }
+
+    std::uint8_t HostGame::workOutAccess(int viewer, const HostUnit &unit) const
+    {
+        if (unit.alive && (unit.owner == viewer || canAccessOthersNow(viewer, unit))) return heldKnown | heldAccessible | heldReadable;
+        // A unit destroyed this frame stays readable for the viewers its destroy event reached.
+        const auto &died = diedThisFrame_[std::size_t(viewer)];
+        const bool readable = !unit.alive && std::find(died.begin(), died.end(), &unit) != died.end();
+        return readable ? heldKnown | heldReadable : heldKnown;
     }
 
     bool HostGame::isUnitVisible(int viewer, const HostUnit &unit) const

@@ -284,13 +284,14 @@ namespace host
         bool canReadDataNow(int viewer, const HostUnit &unit) const;
 
         // The answers kept through a player's call (see PlayerCall).
-        static constexpr std::uint8_t heldAccessible = 1, heldReadable = 2;
+        static constexpr std::uint8_t heldAccessible = 1, heldReadable = 2, heldKnown = 4;
         struct HeldAnswers
         {
             int depth = 0;
             std::size_t units = 0;                          // units in the game when the answers were dropped
-            std::vector<std::uint8_t> accessReady;          // per viewer
-            std::vector<std::vector<std::uint8_t>> access;  // per viewer, by unit id: heldAccessible | heldReadable
+            std::vector<std::uint8_t> accessCleared;        // per viewer
+            // Per viewer, by unit id: heldKnown | heldAccessible | heldReadable, or 0 until first asked.
+            std::vector<std::vector<std::uint8_t>> access;
             bool supplyReady = false;
             std::vector<std::array<int, 3>> supplyUsed;     // per player, by race id (Zerg, Terran, Protoss)
             std::vector<std::array<int, 3>> supplyTotal;    // per player, before the cap
@@ -303,10 +304,13 @@ namespace host
         const std::uint8_t *heldAccess(int viewer, const HostUnit &unit) const
         {
             if (held_.depth == 0 || unsigned(viewer) >= unsigned(viewerCount_) || std::size_t(unsigned(unit.id)) >= held_.units) return nullptr;
-            if (!held_.accessReady[std::size_t(viewer)]) holdAccess(viewer);
-            return &held_.access[std::size_t(viewer)][std::size_t(unit.id)];
+            if (!held_.accessCleared[std::size_t(viewer)]) clearHeldAccess(viewer);
+            std::uint8_t &held = held_.access[std::size_t(viewer)][std::size_t(unit.id)];
+            if (!held) held = workOutAccess(viewer, unit);
+            return &held;
         }
-        void holdAccess(int viewer) const;
+        void clearHeldAccess(int viewer) const;
+        std::uint8_t workOutAccess(int viewer, const HostUnit &unit) const;
         void holdSupply() const;
         void holdPylons() const;
         mutable HeldAnswers held_;
