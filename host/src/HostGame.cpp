@@ -554,17 +554,19 @@ namespace host
     {
         if (type.isValid() && type != UnitTypes::None && !type.requiresPsi()) return true;
         if (x < 0 || y < 0 || x >= map_.width * 32 || y >= map_.height * 32) return false;
-        if (held_.depth > 0 && unsigned(player) < unsigned(players_.size()))
-        {
-            if (!held_.pylonsReady) holdPylons();
-            const auto &pylons = held_.pylons[std::size_t(player)];
-            return std::any_of(pylons.begin(), pylons.end(), [&](Position pylon) { return inPsiField(x, y, pylon); });
-        }
+        if (held_.depth > 0 && unsigned(player) < unsigned(players_.size())) return heldPower(player, x, y);
         for (const HostUnit &u : units_)
         {
-            if (u.alive && u.owner == player && powers(u) && inPsiField(x, y, u.position)) return true;
+            if (powers(u) && u.owner == player && inPsiField(x, y, u.position)) return true;
         }
         return false;
+    }
+
+    bool HostGame::heldPower(int player, int x, int y) const
+    {
+        if (!held_.pylonsReady) holdPylons();
+        const auto &pylons = held_.pylons[std::size_t(player)];
+        return std::any_of(pylons.begin(), pylons.end(), [&](Position pylon) { return inPsiField(x, y, pylon); });
     }
 
     void HostGame::holdPylons() const

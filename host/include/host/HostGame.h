@@ -313,6 +313,7 @@ namespace host
         std::uint8_t workOutAccess(int viewer, const HostUnit &unit) const;
         void holdSupply() const;
         void holdPylons() const;
+        [[gnu::noinline]] bool heldPower(int player, int x, int y) const; // kept apart from the walk over every unit
         mutable HeldAnswers held_;
         mutable bool visionDirty_ = true;
         mutable std::vector<BWAPI::Error> lastErrors_;
