@@ -665,6 +665,7 @@ namespace host
 
     void HostGame::dropHeldAnswers() const
     {
+        ++held_.count;
         held_.units = units_.size();
         held_.accessCleared.assign(std::size_t(viewerCount_), 0);
         held_.access.resize(std::size_t(viewerCount_));

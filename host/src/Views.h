@@ -57,6 +57,9 @@ namespace host
         HostGame &game_;
         int viewer_;
         int index_;
+        // getUnits's answer, kept through a player's call (modules ask it several times a frame).
+        mutable BWAPI::Unitset heldUnits_;
+        mutable std::uint64_t heldUnitsCount_ = 0;
     };
 
     class UnitView final : public BWAPI::UnitInterface

@@ -21,9 +21,18 @@ namespace
 
     // Everything the game answers from what it keeps through a player's call, as one text, so that
     // answers inside and outside a call compare in one expectation that names the first difference.
-    std::vector<std::string> answers(const HostGame &game)
+    std::vector<std::string> answers(HostGame &game)
     {
         std::vector<std::string> out;
+        for (int v = 0; v < game.playerCount(); ++v)
+        {
+            for (BWAPI::Player p : game.view(v)->getPlayers())
+            {
+                std::string units = "units of " + std::to_string(p->getID()) + " seen by " + std::to_string(v) + ":";
+                for (BWAPI::Unit u : p->getUnits()) units += " " + std::to_string(u->getID());
+                out.push_back(units);
+            }
+        }
         for (int p = 0; p <= game.neutralPlayer(); ++p)
         {
             for (BWAPI::Race r : races)

@@ -232,6 +232,9 @@ namespace host
             HostGame &game_;
         };
         bool inPlayerCall() const { return held_.depth > 0; }
+        // Changes whenever the kept answers are dropped: an answer kept elsewhere is current while in a
+        // player's call and made under the same count.
+        std::uint64_t heldAnswersCount() const { return held_.count; }
 
         // Called by the views' issueCommand: checks the command by the game's rules, records it and,
         // when accepted, sets the unit's last command.
@@ -288,6 +291,7 @@ namespace host
         struct HeldAnswers
         {
             int depth = 0;
+            std::uint64_t count = 0;                        // times dropped
             std::size_t units = 0;                          // units in the game when the answers were dropped
             std::vector<std::uint8_t> accessCleared;        // per viewer
             // Per viewer, by unit id: heldKnown | heldAccessible | heldReadable, or 0 until first asked.
