@@ -660,7 +660,7 @@ namespace host
 
     void HostGame::endPlayerCall()
     {
-        --held_.depth;
+        if (--held_.depth == 0) ++held_.count;
     }
 
     void HostGame::dropHeldAnswers() const

@@ -73,6 +73,17 @@ namespace host
 
     // ---- UnitView
 
+    bool UnitView::accessAsked() const
+    {
+        const bool readable = game_.canReadData(viewer_, unit_);
+        if (game_.inPlayerCall())
+        {
+            heldCount_ = game_.heldAnswersCount();
+            heldAccess_ = readable;
+        }
+        return readable;
+    }
+
     Player UnitView::getPlayer() const
     {
         const int owner = access() ? unit_.owner : game_.neutralPlayer();

@@ -180,7 +180,9 @@ namespace host
         bool issueCommand(BWAPI::UnitCommand command) override;
 
     private:
-        bool access() const { return game_.canReadData(viewer_, unit_); }
+        // Every getter asks this first; within a player's call the view keeps the answer.
+        bool access() const { return heldCount_ == game_.heldAnswersCount() ? heldAccess_ : accessAsked(); }
+        bool accessAsked() const;
         bool own() const { return unit_.alive && unit_.owner == viewer_; }
         bool initialKnown() const { return unit_.presentAtStart || access(); }
         // Hit points, shields and energy of an enemy unit are hidden while it is undetected.
@@ -196,6 +198,8 @@ namespace host
         HostGame &game_;
         int viewer_;
         HostUnit &unit_;
+        mutable std::uint64_t heldCount_ = 0; // the game's count of kept answers heldAccess_ was made under
+        mutable bool heldAccess_ = false;
     };
 
     class BulletView final : public BWAPI::BulletInterface

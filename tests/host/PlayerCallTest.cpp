@@ -1,6 +1,7 @@
 #include "TestMaps.h"
 
 #include "host/HostGame.h"
+#include "host/MapBuilder.h"
 
 #include <BWAPI/Game.h>
 #include <BWAPI/Player.h>
@@ -47,7 +48,8 @@ namespace
             {
                 out.push_back("viewer " + std::to_string(v) + " unit " + std::to_string(u.id) + ": access " + std::to_string(game.canAccess(v, u)) +
                               " data " + std::to_string(game.canReadData(v, u)) + " visible " + std::to_string(game.isUnitVisible(v, u)) +
-                              " powered " + std::to_string(game.isPowered(u)));
+                              " powered " + std::to_string(game.isPowered(u)) +
+                              (v >= 0 && v < game.playerCount() ? " reads type " + std::to_string(game.unitView(v, u)->getType().getID()) : ""));
             }
             for (int y = -16; y < game.map().height * 32 + 16; y += 24)
             {
@@ -204,4 +206,19 @@ TEST(PlayerCall, ScenarioCallsInsideACallDropTheKeptAnswers)
         }
         EXPECT_TRUE(g.game.inPlayerCall()) << name << ": the outer call is still open";
     }
+}
+
+// A view keeps nothing before the game's first player call, even on a map without neutral units.
+TEST(PlayerCall, ViewsReadTheUnitBeforeAnyCall)
+{
+    HostGame game(MapBuilder(16, 16).name("Bare").room(0, 0, 16, 16).startLocation({2, 2}).build(), {PlayerSetup{"Us", BWAPI::Races::Protoss}});
+    HostUnit &zealot = game.createUnit(0, UT::Protoss_Zealot, {100, 100});
+    EXPECT_EQ(game.unitView(0, zealot)->getType(), UT::Protoss_Zealot);
+    {
+        HostGame::PlayerCall call(game);
+        EXPECT_EQ(game.unitView(0, zealot)->getType(), UT::Protoss_Zealot);
+    }
+    game.killUnit(zealot);
+    game.advanceFrame();
+    EXPECT_EQ(game.unitView(0, zealot)->getType(), UT::Unknown) << "gone after the call";
 }

@@ -232,8 +232,8 @@ namespace host
             HostGame &game_;
         };
         bool inPlayerCall() const { return held_.depth > 0; }
-        // Changes whenever the kept answers are dropped: an answer kept elsewhere is current while in a
-        // player's call and made under the same count.
+        // Changes whenever the kept answers are dropped and when a player's call ends: an answer kept
+        // elsewhere during a call is current while this count is the one it was made under.
         std::uint64_t heldAnswersCount() const { return held_.count; }
 
         // Called by the views' issueCommand: checks the command by the game's rules, records it and,
@@ -291,7 +291,7 @@ namespace host
         struct HeldAnswers
         {
             int depth = 0;
-            std::uint64_t count = 0;                        // times dropped
+            std::uint64_t count = 1;                        // never 0, which stands for nothing kept
             std::size_t units = 0;                          // units in the game when the answers were dropped
             std::vector<std::uint8_t> accessCleared;        // per viewer
             // Per viewer, by unit id: heldKnown | heldAccessible | heldReadable, or 0 until first asked.
