@@ -155,7 +155,7 @@ namespace host
         int total = 0;
         if (held_.depth > 0 && unsigned(player) < unsigned(players_.size()) && holdsSupply(race))
         {
-            if (!held_.supplyReady) holdSupply();
+            if (!held_.supplyReady[std::size_t(player)]) holdSupply(player);
             total = held_.supplyTotal[std::size_t(player)][std::size_t(race.getID())];
         }
         else
@@ -172,7 +172,7 @@ namespace host
     {
         if (held_.depth > 0 && unsigned(player) < unsigned(players_.size()) && holdsSupply(race))
         {
-            if (!held_.supplyReady) holdSupply();
+            if (!held_.supplyReady[std::size_t(player)]) holdSupply(player);
             return held_.supplyUsed[std::size_t(player)][std::size_t(race.getID())];
         }
         int used = 0;
@@ -183,21 +183,23 @@ namespace host
         return used;
     }
 
-    void HostGame::holdSupply() const
+    void HostGame::holdSupply(int player) const
     {
-        held_.supplyUsed.assign(players_.size(), {});
-        held_.supplyTotal.assign(players_.size(), {});
+        // Modules ask only their own supply: one player's units are passed.
+        auto &used = held_.supplyUsed[std::size_t(player)];
+        auto &total = held_.supplyTotal[std::size_t(player)];
+        used = {};
+        total = {};
         for (const HostUnit &u : units_)
         {
-            if (!u.alive || unsigned(u.owner) >= unsigned(players_.size())) continue;
-            auto &used = held_.supplyUsed[std::size_t(u.owner)];
+            if (!u.alive || u.owner != player) continue;
             forSupplyHeld(u, [&](Race held, int supply) {
                 if (holdsSupply(held)) used[std::size_t(held.getID())] += supply;
             });
             const Race race = u.type.getRace();
-            if (providesSupply(u) && holdsSupply(race)) held_.supplyTotal[std::size_t(u.owner)][std::size_t(race.getID())] += u.type.supplyProvided();
+            if (u.completed && holdsSupply(race)) total[std::size_t(race.getID())] += u.type.supplyProvided();
         }
-        held_.supplyReady = true;
+        held_.supplyReady[std::size_t(player)] = 1;
     }
 
     bool HostGame::isResearching(int player, TechType tech) const
@@ -669,7 +671,9 @@ namespace host
         held_.units = units_.size();
         held_.accessCleared.assign(std::size_t(viewerCount_), 0);
         held_.access.resize(std::size_t(viewerCount_));
-        held_.supplyReady = false;
+        held_.supplyReady.assign(players_.size(), 0);
+        held_.supplyUsed.resize(players_.size());
+        held_.supplyTotal.resize(players_.size());
         held_.pylonsReady = false;
     }
 

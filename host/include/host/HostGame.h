@@ -296,7 +296,7 @@ namespace host
             std::vector<std::uint8_t> accessCleared;        // per viewer
             // Per viewer, by unit id: heldKnown | heldAccessible | heldReadable, or 0 until first asked.
             std::vector<std::vector<std::uint8_t>> access;
-            bool supplyReady = false;
+            std::vector<std::uint8_t> supplyReady;          // per player
             std::vector<std::array<int, 3>> supplyUsed;     // per player, by race id (Zerg, Terran, Protoss)
             std::vector<std::array<int, 3>> supplyTotal;    // per player, before the cap
             bool pylonsReady = false;
@@ -315,7 +315,7 @@ namespace host
         }
         void clearHeldAccess(int viewer) const;
         std::uint8_t workOutAccess(int viewer, const HostUnit &unit) const;
-        void holdSupply() const;
+        void holdSupply(int player) const;
         void holdPylons() const;
         [[gnu::noinline]] bool heldPower(int player, int x, int y) const; // kept apart from the walk over every unit
         mutable HeldAnswers held_;
