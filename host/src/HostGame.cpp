@@ -48,6 +48,36 @@ namespace host
         {
             return std::min(50, type.maxEnergy());
         }
+
+        bool isEgg(UnitType type)
+        {
+            return type == UnitTypes::Zerg_Egg || type == UnitTypes::Zerg_Lurker_Egg || type == UnitTypes::Zerg_Cocoon;
+        }
+
+        // Calls `hold(race, supply)` for the supply a unit holds, by race.
+        template <class Hold> void forSupplyHeld(const HostUnit &u, Hold &&hold)
+        {
+            hold(u.type.getRace(), u.type.supplyRequired());
+            // An egg holds the supply of what hatches from it.
+            if (isEgg(u.type) && u.buildType.isValid()) hold(u.buildType.getRace(), u.buildType.supplyRequired() * (u.buildType.isTwoUnitsInOneEgg() ? 2 : 1));
+            // The unit in training holds its supply; queued ones take it when they start.
+            if (!u.trainingQueue.empty() && !u.buildUnit) hold(u.trainingQueue.front().getRace(), u.trainingQueue.front().supplyRequired());
+        }
+
+        bool providesSupply(const HostUnit &u) { return u.alive && u.completed; }
+        bool powers(const HostUnit &u) { return u.alive && u.completed && u.type == UnitTypes::Protoss_Pylon; }
+
+        bool inPsiField(int x, int y, Position pylon)
+        {
+            const int dx = x - pylon.x;
+            const int dy = y - pylon.y;
+            if (dx <= -256 || dx >= 256 || dy <= -160 || dy >= 160) return false;
+            return psiFieldMask[(dy + 160) / 32][(dx + 256) / 32] == '1';
+        }
+
+        // The three races that hold and provide supply, by race id.
+        constexpr int supplyRaces = 3;
+        bool holdsSupply(Race race) { return unsigned(race.getID()) < unsigned(supplyRaces); }
     }
 
     HostGame::HostGame(MapData map, std::vector<PlayerSetup> players, std::uint32_t seed)
@@ -123,33 +153,53 @@ namespace host
     int HostGame::supplyTotal(int player, Race race) const
     {
         int total = 0;
-        for (const HostUnit &u : units_)
+        if (held_.depth > 0 && unsigned(player) < unsigned(players_.size()) && holdsSupply(race))
         {
-            if (u.alive && u.owner == player && u.completed && u.type.getRace() == race) total += u.type.supplyProvided();
+            if (!held_.supplyReady[std::size_t(player)]) holdSupply(player);
+            total = held_.supplyTotal[std::size_t(player)][std::size_t(race.getID())];
+        }
+        else
+        {
+            for (const HostUnit &u : units_)
+            {
+                if (providesSupply(u) && u.owner == player && u.type.getRace() == race) total += u.type.supplyProvided();
+            }
         }
         return std::min(total, 400);
     }
 
     int HostGame::supplyUsed(int player, Race race) const
     {
+        if (held_.depth > 0 && unsigned(player) < unsigned(players_.size()) && holdsSupply(race))
+        {
+            if (!held_.supplyReady[std::size_t(player)]) holdSupply(player);
+            return held_.supplyUsed[std::size_t(player)][std::size_t(race.getID())];
+        }
         int used = 0;
         for (const HostUnit &u : units_)
         {
-            if (!u.alive || u.owner != player) continue;
-            if (u.type.getRace() == race) used += u.type.supplyRequired();
-            // An egg holds the supply of what hatches from it.
-            if ((u.type == UnitTypes::Zerg_Egg || u.type == UnitTypes::Zerg_Lurker_Egg || u.type == UnitTypes::Zerg_Cocoon) &&
-                u.buildType.isValid() && u.buildType.getRace() == race)
-            {
-                used += u.buildType.supplyRequired() * (u.buildType.isTwoUnitsInOneEgg() ? 2 : 1);
-            }
-            // The unit in training holds its supply; queued ones take it when they start.
-            if (!u.trainingQueue.empty() && !u.buildUnit && u.trainingQueue.front().getRace() == race)
-            {
-                used += u.trainingQueue.front().supplyRequired();
-            }
+            if (u.alive && u.owner == player) forSupplyHeld(u, [&](Race held, int supply) { used += held == race ? supply : 0; });
         }
         return used;
+    }
+
+    void HostGame::holdSupply(int player) const
+    {
+        // Modules ask only their own supply: one player's units are passed.
+        auto &used = held_.supplyUsed[std::size_t(player)];
+        auto &total = held_.supplyTotal[std::size_t(player)];
+        used = {};
+        total = {};
+        for (const HostUnit &u : units_)
+        {
+            if (!u.alive || u.owner != player) continue;
+            forSupplyHeld(u, [&](Race held, int supply) {
+                if (holdsSupply(held)) used[std::size_t(held.getID())] += supply;
+            });
+            const Race race = u.type.getRace();
+            if (u.completed && holdsSupply(race)) total[std::size_t(race.getID())] += u.type.supplyProvided();
+        }
+        held_.supplyReady[std::size_t(player)] = 1;
     }
 
     bool HostGame::isResearching(int player, TechType tech) const
@@ -203,6 +253,7 @@ namespace host
     HostUnit &HostGame::newUnit(int player, UnitType type, Position position)
     {
         if (player < 0 || player > neutralPlayer()) throw std::out_of_range("no player " + std::to_string(player));
+        dropHeldAnswers();
         HostUnit &u = units_.emplace_back(int(units_.size()));
         u.owner = player;
         u.type = type;
@@ -286,6 +337,7 @@ namespace host
         unit.loadedUnits.clear();
         unit.transport = nullptr;
         visionDirty_ = true;
+        dropHeldAnswers(); // after the destroy events above, which asked who could see it
         if (unit.type.isRefinery()) geysersToRestore_.push_back({unit.position, unit.resources});
     }
 
@@ -347,6 +399,7 @@ namespace host
 
     void HostGame::revealTile(int player, TilePosition tile)
     {
+        dropHeldAnswers();
         if (map_.tileInside(tile.x, tile.y))
         {
             revealed_.at(std::size_t(player))[std::size_t(tile.y) * map_.width + tile.x] = 1;
@@ -358,6 +411,7 @@ namespace host
 
     void HostGame::revealAll(int player)
     {
+        dropHeldAnswers();
         std::fill(revealed_.at(std::size_t(player)).begin(), revealed_.at(std::size_t(player)).end(), 1);
         std::fill(explored_.at(std::size_t(player)).begin(), explored_.at(std::size_t(player)).end(), 1);
         for (std::size_t i = 0; i < revealed_[std::size_t(player)].size(); ++i) updateVisible(player, i);
@@ -366,6 +420,7 @@ namespace host
 
     void HostGame::unrevealAll(int player)
     {
+        dropHeldAnswers();
         std::fill(revealed_.at(std::size_t(player)).begin(), revealed_.at(std::size_t(player)).end(), 0);
         for (std::size_t i = 0; i < revealed_[std::size_t(player)].size(); ++i) updateVisible(player, i);
         visionDirty_ = true;
@@ -375,6 +430,7 @@ namespace host
 
     void HostGame::refresh()
     {
+        dropHeldAnswers();
         visionDirty_ = true;
         ensureVision();
         for (int v = 0; v < playerCount(); ++v)
@@ -500,15 +556,30 @@ namespace host
     {
         if (type.isValid() && type != UnitTypes::None && !type.requiresPsi()) return true;
         if (x < 0 || y < 0 || x >= map_.width * 32 || y >= map_.height * 32) return false;
+        if (held_.depth > 0 && unsigned(player) < unsigned(players_.size())) return heldPower(player, x, y);
         for (const HostUnit &u : units_)
         {
-            if (!u.alive || u.owner != player || !u.completed || u.type != UnitTypes::Protoss_Pylon) continue;
-            const int dx = x - u.position.x;
-            const int dy = y - u.position.y;
-            if (dx <= -256 || dx >= 256 || dy <= -160 || dy >= 160) continue;
-            if (psiFieldMask[(dy + 160) / 32][(dx + 256) / 32] == '1') return true;
+            if (powers(u) && u.owner == player && inPsiField(x, y, u.position)) return true;
         }
         return false;
+    }
+
+    bool HostGame::heldPower(int player, int x, int y) const
+    {
+        if (!held_.pylonsReady) holdPylons();
+        const auto &pylons = held_.pylons[std::size_t(player)];
+        return std::any_of(pylons.begin(), pylons.end(), [&](Position pylon) { return inPsiField(x, y, pylon); });
+    }
+
+    void HostGame::holdPylons() const
+    {
+        held_.pylons.resize(players_.size());
+        for (auto &pylons : held_.pylons) pylons.clear();
+        for (const HostUnit &u : units_)
+        {
+            if (powers(u) && unsigned(u.owner) < unsigned(players_.size())) held_.pylons[std::size_t(u.owner)].push_back(u.position);
+        }
+        held_.pylonsReady = true;
     }
 
     bool HostGame::isBuildable(int tileX, int tileY, bool includeBuildings) const
@@ -541,6 +612,12 @@ namespace host
 
     bool HostGame::canAccessOthers(int viewer, const HostUnit &unit) const
     {
+        if (const std::uint8_t *held = heldAccess(viewer, unit)) return (*held & heldAccessible) != 0;
+        return canAccessOthersNow(viewer, unit);
+    }
+
+    bool HostGame::canAccessOthersNow(int viewer, const HostUnit &unit) const
+    {
         if (unit.isLoaded()) return false;
         if (unit.burrowed && !unit.detected) return false;
         // As in the game, the whole map's neutral units are readable on the first frame, so a
@@ -568,12 +645,51 @@ namespace host
         return isVisible(viewer, unit.position.x / 32, unit.position.y / 32);
     }
 
-    bool HostGame::canReadData(int viewer, const HostUnit &unit) const
+    bool HostGame::canReadDataNow(int viewer, const HostUnit &unit) const
     {
         if (canAccess(viewer, unit)) return true;
         if (unit.alive || viewer < 0 || viewer >= playerCount()) return false;
         const auto &died = diedThisFrame_[std::size_t(viewer)];
         return std::find(died.begin(), died.end(), &unit) != died.end();
+    }
+
+    // ---- answers kept through a player's call
+
+    void HostGame::beginPlayerCall()
+    {
+        if (held_.depth++ == 0) dropHeldAnswers();
+    }
+
+    void HostGame::endPlayerCall()
+    {
+        if (--held_.depth == 0) ++held_.count;
+    }
+
+    void HostGame::dropHeldAnswers() const
+    {
+        ++held_.count;
+        held_.units = units_.size();
+        held_.accessCleared.assign(std::size_t(viewerCount_), 0);
+        held_.access.resize(std::size_t(viewerCount_));
+        held_.supplyReady.assign(players_.size(), 0);
+        held_.supplyUsed.resize(players_.size());
+        held_.supplyTotal.resize(players_.size());
+        held_.pylonsReady = false;
+    }
+
+    void HostGame::clearHeldAccess(int viewer) const
+    {
+        held_.access[std::size_t(viewer)].assign(held_.units, 0);
+        held_.accessCleared[std::size_t(viewer)] = 1;
+    }
+
+    std::uint8_t HostGame::workOutAccess(int viewer, const HostUnit &unit) const
+    {
+        if (unit.alive && (unit.owner == viewer || canAccessOthersNow(viewer, unit))) return heldKnown | heldAccessible | heldReadable;
+        // A unit destroyed this frame stays readable for the viewers its destroy event reached.
+        const auto &died = diedThisFrame_[std::size_t(viewer)];
+        const bool readable = !unit.alive && std::find(died.begin(), died.end(), &unit) != died.end();
+        return readable ? heldKnown | heldReadable : heldKnown;
     }
 
     bool HostGame::isUnitVisible(int viewer, const HostUnit &unit) const

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <dlfcn.h>
 #include <map>
+#include <optional>
 
 namespace host
 {
@@ -127,6 +128,8 @@ namespace host
     template <class Call> void ModuleLibrary::inModule(Call &&call)
     {
         WorkingDirectory in(setup_.workdir);
+        std::optional<HostGame::PlayerCall> playerCall;
+        if (game_) playerCall.emplace(*game_);
         call();
     }
 
@@ -143,6 +146,7 @@ namespace host
         previousGamePointer_ = BWAPI::BroodwarPtr;
         BWAPI::BroodwarPtr = view;
         inGame_ = true;
+        game_ = &game;
         frameTimes_ = FrameTimes{};
         inModule([&] {
             const auto start = std::chrono::steady_clock::now();
@@ -190,6 +194,7 @@ namespace host
     void ModuleLibrary::endGame(bool isWinner)
     {
         inModule([&] { module_->onEnd(isWinner); });
+        game_ = nullptr;
         gameHandle_->detach();
         BWAPI::BroodwarPtr = previousGamePointer_;
         inGame_ = false;

@@ -10,10 +10,17 @@ namespace host
 
     Unitset PlayerView::getUnits() const
     {
+        const bool held = game_.inPlayerCall();
+        if (held && heldUnitsCount_ == game_.heldAnswersCount()) return heldUnits_;
         Unitset result;
         for (const HostUnit &u : game_.units())
         {
             if (u.owner == index_ && game_.canAccess(viewer_, u)) result.push_back(game_.unitView(viewer_, u));
+        }
+        if (held)
+        {
+            heldUnits_ = result;
+            heldUnitsCount_ = game_.heldAnswersCount();
         }
         return result;
     }
@@ -65,6 +72,17 @@ namespace host
     }
 
     // ---- UnitView
+
+    bool UnitView::accessAsked() const
+    {
+        const bool readable = game_.canReadData(viewer_, unit_);
+        if (game_.inPlayerCall())
+        {
+            heldCount_ = game_.heldAnswersCount();
+            heldAccess_ = readable;
+        }
+        return readable;
+    }
 
     Player UnitView::getPlayer() const
     {

@@ -57,6 +57,9 @@ namespace host
         HostGame &game_;
         int viewer_;
         int index_;
+        // getUnits's answer, kept through a player's call (modules ask it several times a frame).
+        mutable BWAPI::Unitset heldUnits_;
+        mutable std::uint64_t heldUnitsCount_ = 0;
     };
 
     class UnitView final : public BWAPI::UnitInterface
@@ -177,7 +180,9 @@ namespace host
         bool issueCommand(BWAPI::UnitCommand command) override;
 
     private:
-        bool access() const { return game_.canReadData(viewer_, unit_); }
+        // Every getter asks this first; within a player's call the view keeps the answer.
+        bool access() const { return heldCount_ == game_.heldAnswersCount() ? heldAccess_ : accessAsked(); }
+        bool accessAsked() const;
         bool own() const { return unit_.alive && unit_.owner == viewer_; }
         bool initialKnown() const { return unit_.presentAtStart || access(); }
         // Hit points, shields and energy of an enemy unit are hidden while it is undetected.
@@ -193,6 +198,8 @@ namespace host
         HostGame &game_;
         int viewer_;
         HostUnit &unit_;
+        mutable std::uint64_t heldCount_ = 0; // the game's count of kept answers heldAccess_ was made under
+        mutable bool heldAccess_ = false;
     };
 
     class BulletView final : public BWAPI::BulletInterface

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 
 using namespace host;
 
@@ -158,4 +159,28 @@ TEST(ModuleLibrary, ALibraryPlaysBothSidesOfAGameFromTwoCopies)
     EXPECT_EQ(std::count(second.begin(), second.end(), "onFrame 2"), 1);
     EXPECT_EQ(first.back(), "destroyed");
     EXPECT_EQ(second.back(), "destroyed");
+}
+
+// Each of the module's calls is a player's call of its own: what the game kept for one call is gone
+// by the next, even within a frame, so the frame step's writes to the units count in the next call.
+TEST(ModuleLibrary, EachCallOfTheModuleStartsFromTheGameAsItIs)
+{
+    callbacks().clear();
+    ModuleLibrary library(HOST_TEST_MODULE);
+    reinterpret_cast<SinkSetter>(library.symbol("setTestModuleSink"))(&collect);
+    HostGame game(hosttest::twoBaseMap(), {PlayerSetup{"Kestrimbard", BWAPI::Races::Protoss, 0}, PlayerSetup{"Opponent", BWAPI::Races::Zerg, 1}});
+    game.placeStartingUnits();
+    library.startGame(game, 0);
+    game.advanceFrame(); // the test module trains a worker on frame 1
+    library.runFrame();
+    EXPECT_FALSE(game.inPlayerCall()) << "the call ends with the module's onFrame";
+    for (const HostUnit &u : game.units())
+    {
+        if (u.owner == 0 && u.type == BWAPI::UnitTypes::Protoss_Probe) game.unit(u.id).type = BWAPI::UnitTypes::Protoss_Archon;
+    }
+    library.runFrame(); // frame 1 again, with the supply now taken
+    library.endGame(false);
+    std::vector<std::string> trains;
+    std::copy_if(callbacks().begin(), callbacks().end(), std::back_inserter(trains), [](const std::string &line) { return line.rfind("train", 0) == 0; });
+    EXPECT_EQ(trains, (std::vector<std::string>{"train accepted", "train refused"}));
 }

@@ -8,6 +8,7 @@
 #include <BWAPI/Forward.h>
 #include <BWAPI/Race.h>
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -204,10 +205,36 @@ namespace host
         }
         // As in the game, a unit destroyed this frame keeps its last data (type, owner, position, ...)
         // readable for the viewers its destroy event reached, while it no longer exists.
-        bool canReadData(int viewer, const HostUnit &unit) const;
+        bool canReadData(int viewer, const HostUnit &unit) const
+        {
+            // Every getter of a unit's view asks this first.
+            if (const std::uint8_t *held = heldAccess(viewer, unit)) return (*held & heldReadable) != 0;
+            return canReadDataNow(viewer, unit);
+        }
         bool isUnitVisible(int viewer, const HostUnit &unit) const;
         bool isBulletVisible(int viewer, const HostBullet &bullet) const;
         bool isPowered(const HostUnit &unit) const;
+
+        // While a player's module runs, the game stands still: the player's commands wait in the queue
+        // for a later frame and nothing else moves. The answers a module asks for over and over (whether
+        // it can see each unit, supply, psi power) are then worked out once, when first asked, and kept
+        // until the call ends. The scenario calls that make, kill or reveal drop the kept answers;
+        // nothing may write units' fields directly during a player's call.
+        class PlayerCall
+        {
+        public:
+            explicit PlayerCall(HostGame &game) : game_(game) { game_.beginPlayerCall(); }
+            ~PlayerCall() { game_.endPlayerCall(); }
+            PlayerCall(const PlayerCall &) = delete;
+            PlayerCall &operator=(const PlayerCall &) = delete;
+
+        private:
+            HostGame &game_;
+        };
+        bool inPlayerCall() const { return held_.depth > 0; }
+        // Changes whenever the kept answers are dropped and when a player's call ends: an answer kept
+        // elsewhere during a call is current while this count is the one it was made under.
+        std::uint64_t heldAnswersCount() const { return held_.count; }
 
         // Called by the views' issueCommand: checks the command by the game's rules, records it and,
         // when accepted, sets the unit's last command.
@@ -256,6 +283,42 @@ namespace host
         int viewerCount_ = 0;
         void updateVisible(int player, std::size_t tile) const;
         bool canAccessOthers(int viewer, const HostUnit &unit) const; // canAccess of another player's unit
+        bool canAccessOthersNow(int viewer, const HostUnit &unit) const;
+        bool canReadDataNow(int viewer, const HostUnit &unit) const;
+
+        // The answers kept through a player's call (see PlayerCall).
+        static constexpr std::uint8_t heldAccessible = 1, heldReadable = 2, heldKnown = 4;
+        struct HeldAnswers
+        {
+            int depth = 0;
+            std::uint64_t count = 1;                        // never 0, which stands for nothing kept
+            std::size_t units = 0;                          // units in the game when the answers were dropped
+            std::vector<std::uint8_t> accessCleared;        // per viewer
+            // Per viewer, by unit id: heldKnown | heldAccessible | heldReadable, or 0 until first asked.
+            std::vector<std::vector<std::uint8_t>> access;
+            std::vector<std::uint8_t> supplyReady;          // per player
+            std::vector<std::array<int, 3>> supplyUsed;     // per player, by race id (Zerg, Terran, Protoss)
+            std::vector<std::array<int, 3>> supplyTotal;    // per player, before the cap
+            bool pylonsReady = false;
+            std::vector<std::vector<BWAPI::Position>> pylons; // per player: the centres of its completed Pylons
+        };
+        void beginPlayerCall();
+        void endPlayerCall();
+        void dropHeldAnswers() const;
+        const std::uint8_t *heldAccess(int viewer, const HostUnit &unit) const
+        {
+            if (held_.depth == 0 || unsigned(viewer) >= unsigned(viewerCount_) || std::size_t(unsigned(unit.id)) >= held_.units) return nullptr;
+            if (!held_.accessCleared[std::size_t(viewer)]) clearHeldAccess(viewer);
+            std::uint8_t &held = held_.access[std::size_t(viewer)][std::size_t(unit.id)];
+            if (!held) held = workOutAccess(viewer, unit);
+            return &held;
+        }
+        void clearHeldAccess(int viewer) const;
+        std::uint8_t workOutAccess(int viewer, const HostUnit &unit) const;
+        void holdSupply(int player) const;
+        void holdPylons() const;
+        [[gnu::noinline]] bool heldPower(int player, int x, int y) const; // kept apart from the walk over every unit
+        mutable HeldAnswers held_;
         mutable bool visionDirty_ = true;
         mutable std::vector<BWAPI::Error> lastErrors_;
         std::vector<BWAPI::Position> nukeDots_;

@@ -83,13 +83,14 @@ namespace host
         int playGame(HostGame &game, int player, int frameLimit);
 
     private:
-        // Runs one of the module's calls in its working directory.
+        // Runs one of the module's calls in its working directory, as a player's call of the game it plays.
         template <class Call> void inModule(Call &&call);
 
         std::filesystem::path path_;
         ModuleSetup setup_;
         BWAPI::Game *previousGamePointer_ = nullptr;
         bool inGame_ = false;
+        HostGame *game_ = nullptr; // the game being played, between startGame and endGame
         void *handle_ = nullptr;
         std::unique_ptr<GameHandle> gameHandle_;
         BWAPI::AIModule *module_ = nullptr;
