@@ -122,7 +122,7 @@ TEST(TripTracking, ApproachAnalysisNeedsEnoughStatesAndMatchedResends)
         WorkerGatherTracking &record = tracked(worker, main, patch, approach(*patch, c.before));
         const auto analysis = record.analyseApproach();
         EXPECT_EQ(analysis.has_value(), c.analysed) << c.before << " states before arrival";
-        if (analysis) EXPECT_EQ(analysis->arrival, std::size_t(c.before));
+        if (analysis) { EXPECT_EQ(analysis->arrival, std::size_t(c.before)); }
     }
 
     // A long approach keeps only the last 100 states before arrival, and those after it.
@@ -181,7 +181,7 @@ TEST(TripTracking, TheFlushDropsTheRecordsOfDeadAndMiningWorkers)
     flushObservations();
     EXPECT_FALSE(gatherTracking.contains(workers.front())) << "dead";
     for (const auto &w : workers)
-        if (w->gameUnit && w->gameUnit->getOrder() == Orders::MiningMinerals) EXPECT_FALSE(gatherTracking.contains(w)) << "mining";
+        if (w->gameUnit && w->gameUnit->getOrder() == Orders::MiningMinerals) { EXPECT_FALSE(gatherTracking.contains(w)) << "mining"; }
 }
 
 TEST(GatherTiming, TheFreeFrameFollowsTheOtherWorkersMiningStartAndTheOrderCycle)
@@ -315,7 +315,7 @@ TEST(ReturnTiming, APlannedReturnIsReSentOnlyWhereItBeatsLeavingTheWorkerAlone)
     const WorkerReturnTracking *record = step();
     EXPECT_TRUE(record->planActive);
     EXPECT_TRUE(record->lastSentKey) << "re-sent: the re-send is expected " << record->planCost << " frames";
-    if (record->lastSentKey) EXPECT_EQ(*record->lastSentKey, here);
+    if (record->lastSentKey) { EXPECT_EQ(*record->lastSentKey, here); }
 
     // Far from arrival (every key beyond L + 23): no plan yet.
     table(l + 40, l + 3);

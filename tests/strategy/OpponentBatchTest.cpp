@@ -94,7 +94,7 @@ TEST_F(OpponentBatch, FiveGamesLeaveOneHistoryOfFiveRecordsReadBackAtEachStart)
     EXPECT_EQ(chosen.front(), "FFEDragoons");
     EXPECT_NE(chosen.back(), "FFEDragoons");  // two losses in a row at the latest by game 3
     for (std::size_t g = 1; g < chosen.size(); ++g)
-        if (chosen[g - 1] != "FFEDragoons") EXPECT_EQ(chosen[g], chosen[g - 1]) << g;  // the winner is repeated
+        if (chosen[g - 1] != "FFEDragoons") { EXPECT_EQ(chosen[g], chosen[g - 1]) << g; }  // the winner is repeated
 
     std::ifstream file(dir.path() / "bwapi-data/write/kestrimbard_scriptedzerg.json", std::ios::binary);
     std::stringstream text;
