@@ -38,6 +38,11 @@ namespace Producer
     extern ItemSet plan;
     // Records of existing producer units, kept across the goals of one frame.
     extern std::map<std::shared_ptr<UnitImpl>, std::shared_ptr<Production>> unitProducers;
+    // The soonest completion among the pending buildings of each type, gathered with the timelines
+    // (the builder's list does not change while the frame is planned).
+    extern std::vector<std::pair<BWAPI::UnitType, int>> pendingCompletions;
+    // The soonest completion of a pending building of the type; nullopt when there is none.
+    std::optional<int> soonestPendingCompletion(BWAPI::UnitType type);
     // The frame's copies of building placement's site lists; they shrink as sites are taken.
     extern BuildingPlacement::BuildLocationSet locations;
     extern std::vector<BuildLocation> geyserLocations;

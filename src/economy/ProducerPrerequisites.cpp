@@ -1,6 +1,5 @@
 #include "economy/Producer.h"
 
-#include "economy/Builder.h"
 #include "map/Base.h"
 #include "shell/FrameCounter.h"
 #include "units/MyUnitImpl.h"
@@ -14,7 +13,7 @@
 
 #include <algorithm>
 #include <climits>
-#include <set>
+#include <vector>
 
 namespace
 {
@@ -49,12 +48,9 @@ namespace Producer
     {
         if (type == BWAPI::UnitTypes::None || type.isResourceDepot() || Units::countCompleted(type) > 0) return;
 
-        const auto pending = Builder::pendingBuildingsOfType(type);
-        if (!pending.empty())
+        if (const std::optional<int> soonest = soonestPendingCompletion(type))
         {
-            int soonest = INT_MAX;
-            for (const Building *building : pending) soonest = std::min(soonest, building->framesUntilComplete());
-            set.insert(std::make_shared<ProductionItem>(type, neededFrame - soonest, std::monostate{}, nullptr, isPrerequisite));
+            set.insert(std::make_shared<ProductionItem>(type, neededFrame - *soonest, std::monostate{}, nullptr, isPrerequisite));
             return;
         }
 
@@ -74,11 +70,12 @@ namespace Producer
     int mergePrerequisites(ItemSet &set)
     {
         int m = 0;
-        std::set<BWAPI::UnitType> retained;
+        // A few types at most: a list is cheaper than a tree.
+        std::vector<BWAPI::UnitType> retained;
         for (auto it = set.begin(); it != set.end();)
         {
             const BWAPI::UnitType type = (*it)->unitType();
-            if (retained.count(type))
+            if (std::find(retained.begin(), retained.end(), type) != retained.end())
             {
                 it = set.erase(it);
                 continue;
@@ -94,7 +91,7 @@ namespace Producer
                 continue;
             }
             m = std::max(m, (*it)->completion);
-            retained.insert(type);
+            retained.push_back(type);
             ++it;
         }
         return m;

@@ -21,7 +21,8 @@ namespace
     void takeSite(ProductionItem &item, std::vector<BuildLocation> &list, std::vector<BuildLocation>::iterator entry)
     {
         item.builderFrames = entry->builderFrames;
-        item.buildLocation = *entry;
+        // The entry leaves the list: its powered-site lists move rather than being copied.
+        item.buildLocation = std::move(*entry);
         list.erase(entry);
     }
 

@@ -38,6 +38,14 @@ namespace Producer
     int gasWorkersNeeded = 0;
     ItemSet plan;
     std::map<std::shared_ptr<UnitImpl>, std::shared_ptr<Production>> unitProducers;
+    std::vector<std::pair<BWAPI::UnitType, int>> pendingCompletions;
+
+    std::optional<int> soonestPendingCompletion(BWAPI::UnitType type)
+    {
+        for (const auto &[pendingType, completion] : pendingCompletions)
+            if (pendingType == type) return completion;
+        return std::nullopt;
+    }
 
     int ownCount(BWAPI::UnitType type)
     {
@@ -96,11 +104,18 @@ namespace Producer
         for (int i = Workers::assignableGasWorkers(); i > 0; --i) gasSlotFrames.insert(0);
         gasWorkersNeeded = 0;
         unitProducers.clear();
+        pendingCompletions.clear();
 
         for (const auto &pending : Builder::pendingBuildings)
         {
             auto item = std::make_shared<ProductionItem>(pending.get());
             plan.insert(item);
+            const auto known = std::find_if(pendingCompletions.begin(), pendingCompletions.end(),
+                                            [&](const auto &entry) { return entry.first == pending->type; });
+            if (known == pendingCompletions.end())
+                pendingCompletions.emplace_back(pending->type, item->completion);
+            else
+                known->second = std::min(known->second, item->completion);
             if (!pending->unit || !pending->unit->exists())
             {
                 addToRange(mineralTimeline, item->start, h, -pending->type.mineralPrice());

@@ -49,12 +49,6 @@ ProductionItem::ProductionItem(Building *building)
     orderCompletion = completion;
 }
 
-BWAPI::UnitType ProductionItem::unitType() const
-{
-    if (const auto *unit = std::get_if<BWAPI::UnitType>(&type)) return *unit;
-    return BWAPI::UnitTypes::None;
-}
-
 bool ProductionItem::hasSite() const { return buildLocation.location.tile.isValid(); }
 
 int ProductionItem::duration() const

@@ -47,7 +47,12 @@ struct ProductionItem
     explicit ProductionItem(Building *building);
 
     // Only for unit types; None for upgrades and techs.
-    BWAPI::UnitType unitType() const;
+    // (Inline: the planner asks it of every item of the plan it walks.)
+    BWAPI::UnitType unitType() const
+    {
+        const auto *unit = std::get_if<BWAPI::UnitType>(&type);
+        return unit ? *unit : BWAPI::UnitType(BWAPI::UnitTypes::None);
+    }
     bool isUnitType(BWAPI::UnitType type) const { return unitType() == type; }
     bool hasSite() const;
 

@@ -3,6 +3,7 @@
 #include "EconomyGame.h"
 
 #include "economy/Builder.h"
+#include "economy/Building.h"
 #include "economy/Producer.h"
 #include "economy/Workers.h"
 #include "shell/Config.h"
@@ -13,6 +14,9 @@
 #include <BWAPI/Player.h>
 
 #include <gtest/gtest.h>
+
+#include <climits>
+#include <optional>
 
 using namespace BWAPI;
 
@@ -357,4 +361,42 @@ TEST_F(ProducerGame, ANewPlanFreesTheLastOneWithItsProducerRecords)
         for (const auto &item : items) EXPECT_TRUE(item.expired()) << c.producer;
         for (const auto &record : records) EXPECT_TRUE(record.expired()) << c.producer;
     }
+}
+
+// A prerequisite that is being built already counts from the soonest of its pending buildings; the
+// producer gathers those completions with each frame's timelines, so they follow the builder's list.
+TEST_F(ProducerGame, PendingCompletionsFollowTheBuildersListFromFrameToFrame)
+{
+    g.game.player(0).minerals = 1000;
+    g.run(5);
+    const auto workers = g.workers();
+    ASSERT_GE(workers.size(), 2u);
+    const auto soonest = [](UnitType type)
+    {
+        std::optional<int> best;
+        for (const Building *building : Builder::pendingBuildingsOfType(type))
+            best = std::min(best.value_or(INT_MAX), building->framesUntilComplete());
+        return best;
+    };
+
+    Builder::build(UnitTypes::Protoss_Pylon, 20, 21, workers[0], currentFrame + 400);
+    Builder::build(UnitTypes::Protoss_Pylon, 24, 21, workers[1], currentFrame + 150);
+    ASSERT_EQ(Builder::pendingBuildingsOfType(UnitTypes::Protoss_Pylon).size(), 2u);
+    Producer::update({}, {});
+    ASSERT_TRUE(soonest(UnitTypes::Protoss_Pylon));
+    EXPECT_EQ(Producer::soonestPendingCompletion(UnitTypes::Protoss_Pylon), soonest(UnitTypes::Protoss_Pylon));
+    EXPECT_LT(*Producer::soonestPendingCompletion(UnitTypes::Protoss_Pylon), UnitTypes::Protoss_Pylon.buildTime() + 400)
+        << "the sooner of the two";
+    EXPECT_EQ(Producer::soonestPendingCompletion(UnitTypes::Protoss_Gateway), std::nullopt);
+
+    // The sooner one goes: the next frame's plan counts from the other.
+    Builder::cancel(24, 21);
+    ASSERT_EQ(Builder::pendingBuildingsOfType(UnitTypes::Protoss_Pylon).size(), 1u);
+    Producer::update({}, {});
+    EXPECT_EQ(Producer::soonestPendingCompletion(UnitTypes::Protoss_Pylon), soonest(UnitTypes::Protoss_Pylon));
+    EXPECT_GE(*Producer::soonestPendingCompletion(UnitTypes::Protoss_Pylon), UnitTypes::Protoss_Pylon.buildTime() + 400);
+
+    Builder::cancel(20, 21);
+    Producer::update({}, {});
+    EXPECT_EQ(Producer::soonestPendingCompletion(UnitTypes::Protoss_Pylon), std::nullopt);
 }
