@@ -50,7 +50,9 @@ namespace
         }
     }
 
-    void BM_Simulate30Against30(benchmark::State &state)
+    // Fills a fresh 128 x 128 battle with `fill` before every run of the full 288 frames, outside the
+    // timing, and reports the last run's survivors.
+    template <class Fill> void simulateEachRun(benchmark::State &state, Fill fill)
     {
         CombatSimClock::setSource(&frozenClock);
         SimBattle battle;
@@ -58,12 +60,17 @@ namespace
         for (auto _ : state)
         {
             state.PauseTiming();
-            fillSides(battle);
+            fill(battle);
             state.ResumeTiming();
             benchmark::DoNotOptimize(CombatSim::simulateFrames(battle, 288));
         }
         state.counters["survivors"] = double(battle.units(1).size() + battle.units(2).size());
         CombatSimClock::setSource(nullptr);
+    }
+
+    void BM_Simulate30Against30(benchmark::State &state)
+    {
+        simulateEachRun(state, [](SimBattle &battle) { fillSides(battle); });
     }
     BENCHMARK(BM_Simulate30Against30)->Unit(benchmark::kMicrosecond);
 
@@ -71,19 +78,8 @@ namespace
     // the cells' labels and the waypoints.
     void BM_Simulate30Against30ThroughChoke(benchmark::State &state)
     {
-        CombatSimClock::setSource(&frozenClock);
-        SimBattle battle;
-        battle.resize(128, 128);
         const std::vector<std::int8_t> labels = chokeLabels();
-        for (auto _ : state)
-        {
-            state.PauseTiming();
-            fillSides(battle, &labels);
-            state.ResumeTiming();
-            benchmark::DoNotOptimize(CombatSim::simulateFrames(battle, 288));
-        }
-        state.counters["survivors"] = double(battle.units(1).size() + battle.units(2).size());
-        CombatSimClock::setSource(nullptr);
+        simulateEachRun(state, [&](SimBattle &battle) { fillSides(battle, &labels); });
     }
     BENCHMARK(BM_Simulate30Against30ThroughChoke)->Unit(benchmark::kMicrosecond);
 
@@ -91,13 +87,8 @@ namespace
     // unit looks for the nearest enemy through the choke every frame of the run.
     void BM_ChokeStandOff45Against60(benchmark::State &state)
     {
-        CombatSimClock::setSource(&frozenClock);
-        SimBattle battle;
-        battle.resize(128, 128);
         const std::vector<std::int8_t> labels = chokeLabels();
-        for (auto _ : state)
-        {
-            state.PauseTiming();
+        simulateEachRun(state, [&](SimBattle &battle) {
             battle.clear();
             setChoke(battle, labels);
             int id = 1;
@@ -109,10 +100,7 @@ namespace
                 u.speed = u.speedSquared = 0.0f; // holding their ground above the choke
                 battle.place(u, 1);
             }
-            state.ResumeTiming();
-            benchmark::DoNotOptimize(CombatSim::simulateFrames(battle, 288));
-        }
-        CombatSimClock::setSource(nullptr);
+        });
     }
     BENCHMARK(BM_ChokeStandOff45Against60)->Unit(benchmark::kMicrosecond);
 
@@ -142,19 +130,9 @@ namespace
 
     void BM_Siege50Against55(benchmark::State &state)
     {
-        CombatSimClock::setSource(&frozenClock);
-        SimBattle battle;
-        battle.resize(128, 128);
         const std::vector<std::int8_t> labels = chokeLabels();
-        for (auto _ : state)
-        {
-            state.PauseTiming();
-            fillSiege(battle, state.range(0) ? &labels : nullptr);
-            state.ResumeTiming();
-            benchmark::DoNotOptimize(CombatSim::simulateFrames(battle, 288));
-        }
-        state.counters["survivors"] = double(battle.units(1).size() + battle.units(2).size());
-        CombatSimClock::setSource(nullptr);
+        const bool throughChoke = state.range(0) != 0;
+        simulateEachRun(state, [&](SimBattle &battle) { fillSiege(battle, throughChoke ? &labels : nullptr); });
     }
     BENCHMARK(BM_Siege50Against55)->ArgName("throughChoke")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 }

@@ -4,6 +4,7 @@
 #include "host/Dynamics.h"
 #include "host/HostGame.h"
 #include "host/MapBuilder.h"
+#include "TwoBaseField.h"
 
 #include <BWAPI/Game.h>
 #include <BWAPI/Unit.h>
@@ -15,23 +16,10 @@
 namespace
 {
     namespace UT = BWAPI::UnitTypes;
-    using Side = host::MapBuilder::Side;
 
     constexpr int workersPerBase = 30;
     constexpr int armySize = 70;
     constexpr int framesPerBattle = 1500;
-
-    host::MapData battlefield()
-    {
-        return host::MapBuilder(128, 128)
-            .name("Battlefield")
-            .room(0, 0, 128, 128)
-            .base({10, 62}, Side::Left, Side::Top)
-            .base({114, 62}, Side::Right, Side::Top)
-            .startLocation({10, 62})
-            .startLocation({114, 62})
-            .build();
-    }
 
     std::unique_ptr<host::HostGame> setUpBattle(const host::MapData &map)
     {
@@ -66,7 +54,7 @@ namespace
 
     void hostFrames(benchmark::State &state)
     {
-        const host::MapData map = battlefield();
+        const host::MapData map = twoBaseField("Battlefield");
         std::unique_ptr<host::HostGame> game = setUpBattle(map);
         int frames = 0;
         for (auto _ : state)

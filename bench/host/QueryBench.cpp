@@ -4,6 +4,7 @@
 // outside a player's call (as the scenario interface asks) and inside one (as a module asks).
 #include "host/HostGame.h"
 #include "host/MapBuilder.h"
+#include "TwoBaseField.h"
 
 #include <BWAPI/Game.h>
 #include <BWAPI/Player.h>
@@ -16,19 +17,6 @@
 namespace
 {
     namespace UT = BWAPI::UnitTypes;
-    using Side = host::MapBuilder::Side;
-
-    host::MapData field()
-    {
-        return host::MapBuilder(128, 128)
-            .name("QueryField")
-            .room(0, 0, 128, 128)
-            .base({10, 62}, Side::Left, Side::Top)
-            .base({114, 62}, Side::Right, Side::Top)
-            .startLocation({10, 62})
-            .startLocation({114, 62})
-            .build();
-    }
 
     std::unique_ptr<host::HostGame> midGame(const host::MapData &map)
     {
@@ -75,7 +63,7 @@ namespace
 
     void moduleQueriesOutsideACall(benchmark::State &state)
     {
-        const host::MapData map = field();
+        const host::MapData map = twoBaseField("QueryField");
         std::unique_ptr<host::HostGame> game = midGame(map);
         for (auto _ : state) benchmark::DoNotOptimize(moduleQueries(*game->view(0)));
     }
@@ -84,7 +72,7 @@ namespace
     // ask on (and works them out afresh in every call, as after every frame).
     void moduleQueriesInACall(benchmark::State &state)
     {
-        const host::MapData map = field();
+        const host::MapData map = twoBaseField("QueryField");
         std::unique_ptr<host::HostGame> game = midGame(map);
         for (auto _ : state)
         {

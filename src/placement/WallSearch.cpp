@@ -143,6 +143,20 @@ namespace WallFinder
         return int(path.size());
     }
 
+    bool pathOpenWithin(int maxLength)
+    {
+        if (!pathStart.isValid() || !pathTarget.isValid()) return false;
+        blockedTiles.stampCurrentSets();
+        // The search takes its tiles by rising estimate (the estimate never overstates a step), so
+        // once the cheapest open tile's estimate passes 14 x maxLength, any path still to be found
+        // costs more and, at 14 or less a step, takes more than maxLength steps.
+        const int limit = 14 * maxLength;
+        bool gaveUp = false;
+        const auto path = PathFinding::findTilePath([&](const PathFinding::TileSearchEntry &e) { return gaveUp = e.f > limit; }, 500,
+                                                    pathStart, pathTarget, [](int x, int y) { return blockedTiles.passable(x, y); });
+        return !gaveUp && !path.empty() && int(path.size()) <= maxLength;
+    }
+
     bool isWalkFree(BWAPI::WalkPosition walk)
     {
         if (walk.x < 0 || walk.y < 0 || walk.x >= Map::width * 4 || walk.y >= Map::height * 4) return false;

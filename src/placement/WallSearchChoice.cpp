@@ -47,8 +47,8 @@ namespace WallFinder
                            int base, int factor)
         {
             TemporaryPlacement piece(type, tile);
-            const int length = pathLength();
-            if (length == 0 || (base != 0 && length > factor * base)) return false;
+            const bool open = base != 0 ? pathOpenWithin(factor * base) : pathLength() != 0;
+            if (!open) return false;
             return !onNaturalSideOfWall(layout, tileCentre(exit)) || pathLength(exit) != 0;
         }
 

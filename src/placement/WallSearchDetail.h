@@ -53,6 +53,9 @@ namespace WallFinder
     void unplace(BWAPI::TilePosition tile, int width, int height);
     // Tiles of the reference path from the tile ((1000, 1000): from pathStart) to pathTarget; 0 when none.
     int pathLength(BWAPI::TilePosition tile = noTile);
+    // Whether the reference path from pathStart is open and at most maxLength tiles long: the answer
+    // pathLength() would give, without searching on once the path is known to be longer.
+    bool pathOpenWithin(int maxLength);
     bool isWalkFree(BWAPI::WalkPosition walk);
 
     // The type's footprint joins the placed tiles while the object lives; only tiles it added leave again.

@@ -263,6 +263,20 @@ TEST(WallSearchPathTest, EndpointsLieInsideAndOutsideTheNatural)
     EXPECT_EQ(WallFinder::pathLength(), 0);
 }
 
+// The bounded test answers as the full path length would: open up to the path's length and beyond,
+// closed below it, and closed once the path is cut, whether the cut is near or far.
+TEST(WallSearchPathTest, PathOpenWithinAgreesWithThePathLength)
+{
+    WallWorld world(naturalWithBottomExit(44, 8), ourMain);
+    world.prepareSearch();
+    const int length = WallFinder::pathLength();
+    ASSERT_GT(length, 1);
+    for (const int limit : {1, length - 1, length, length + 1, 3 * length})
+        EXPECT_EQ(WallFinder::pathOpenWithin(limit), limit >= length) << "limit " << limit << ", path " << length;
+    WallFinder::place({44, 33}, 8, 1);
+    for (const int limit : {length, 3 * length, 500}) EXPECT_FALSE(WallFinder::pathOpenWithin(limit)) << "limit " << limit;
+}
+
 TEST(WallSearchPathTest, EndpointsFromAnEarlierSearchNeverSurvive)
 {
     WallWorld world(naturalWithBottomExit(44, 8), ourMain);
