@@ -69,13 +69,16 @@ namespace
     }
 
     // An enemy worker hitting one of our buildings: Probes that wait for it to turn on them watch a
-    // worker rush take the Nexus down.
+    // worker rush take the Nexus down. Only a worker whose attack is aimed at the building counts:
+    // one hitting a Probe that stands beside a building is for the Probes in its reach, and pulling
+    // the whole mineral line at it sends them across the base to be dropped again on its first step.
     bool isWorkerAttackingOurBuilding(const std::shared_ptr<UnitImpl> &enemy)
     {
         if (!enemy->type.isWorker() || enemy->lastAttackStartFrame == -1 || enemy->lastAttackStartFrame < currentFrame - 48) return false;
-        for (const auto &unit : Units::myUnits)
-            if (unit->type.isBuilding() && enemy->isInOurWeaponRange(unit, Positions::Invalid, 16)) return true;
-        return false;
+        if (!enemy->gameUnit || !enemy->gameUnit->exists()) return false;
+        const auto target = Units::get(enemy->gameUnit->getOrderTarget());
+        return target && target->owner == BroodwarPtr->self() && target->type.isBuilding() &&
+               enemy->isInOurWeaponRange(target, Positions::Invalid, 16);
     }
 
     void attackTarget(MyWorkerImpl &worker, const UnitImpl &enemy)

@@ -4,6 +4,7 @@
 #include "combat/EarlyGameDefendMainBaseSquad.h"
 #include "combat/General.h"
 #include "economy/Workers.h"
+#include "shell/Geo.h"
 #include "units/MyWorkerImpl.h"
 #include "units/ResourceImpl.h"
 #include "units/Units.h"
@@ -12,6 +13,11 @@
 #include <BWAPI/Unit.h>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <set>
+#include <string>
 
 using namespace BWAPI;
 
@@ -146,5 +152,64 @@ TEST(MainDefenseGame, ProbesFightWorkersHittingTheNexusFromBeyondTheMineralLine)
     EXPECT_GT(frames, 0) << alive() << " SCVs still hit the Nexus";
     EXPECT_TRUE(nexus->alive);
     EXPECT_GT(nexus->shields, 375) << "the Nexus lost half its shields first";
+    General::removeSquad(squad);
+}
+
+TEST(MainDefenseGame, WorkersHittingAProbeBesideABuildingPullOnlyTheProbesInTheirReach)
+{
+    NoStrategyEngine noEngine;
+    EconomyGame g(economyMap(), "passive", Races::Terran, 3);
+    g.run(2);
+    const auto squad = std::make_shared<EarlyGameDefendMainBaseSquad>();
+    General::addSquad(squad);
+
+    // A Probe beside a Pylon on the far side of the Nexus from the mineral line, and four SCVs
+    // that go for that Probe: their blows land next to the Pylon but are not aimed at it.
+    host::HostUnit *nexus = nullptr;
+    for (const host::HostUnit &u : g.game.units())
+        if (u.alive && u.owner == 0 && u.type == UnitTypes::Protoss_Nexus) nexus = &g.game.unit(u.id);
+    ASSERT_NE(nexus, nullptr);
+    const Position pylonAt = nexus->position + Position(200, 0);
+    g.game.createUnit(0, UnitTypes::Protoss_Pylon, pylonAt);
+    const int lone = g.game.createUnit(0, UnitTypes::Protoss_Probe, pylonAt + Position(0, 30)).id;
+    std::vector<int> scvs;
+    for (const Position offset : {Position(-36, 24), Position(36, 24), Position(-36, 44), Position(36, 44)})
+        scvs.push_back(g.game.createUnit(1, UnitTypes::Terran_SCV, pylonAt + offset).id);
+    g.run(1);
+
+    // Every pulled Probe stands within an SCV's reach and the margin of the pull (the positions
+    // are a frame apart, so a step of both units more).
+    const auto nearestScv = [&](const host::HostUnit &probe) {
+        int nearest = INT_MAX;
+        for (const int id : scvs)
+        {
+            const host::HostUnit &scv = g.game.unit(id);
+            if (!scv.alive) continue;
+            nearest = std::min(nearest, Geo::edgeToEdgeDistance(probe.type, probe.position.x, probe.position.y, scv.type,
+                                                                scv.position.x, scv.position.y));
+        }
+        return nearest;
+    };
+    bool lonePulled = false;
+    std::set<int> farPulled;
+    std::string farPulls;
+    for (int frame = 0; frame < 48 && g.game.unit(lone).alive; ++frame)
+    {
+        for (const int id : scvs)
+        {
+            host::HostUnit &scv = g.game.unit(id);
+            if (scv.alive && scv.order != Orders::AttackUnit) g.game.unitView(1, scv)->attack(g.game.unitView(1, g.game.unit(lone)));
+        }
+        g.run(1);
+        for (const auto &worker : squad->workerDefense->workers)
+        {
+            const host::HostUnit &probe = g.hostOf(worker);
+            if (probe.id == lone) lonePulled = true;
+            else if (const int d = nearestScv(probe); d > 10 + 48 + 10 && farPulled.insert(probe.id).second)
+                farPulls += " Probe " + std::to_string(probe.id) + " at " + std::to_string(d) + " pixels;";
+        }
+    }
+    EXPECT_TRUE(lonePulled) << "the Probe under attack was not pulled";
+    EXPECT_TRUE(farPulls.empty()) << "pulled out of every SCV's reach:" << farPulls;
     General::removeSquad(squad);
 }
