@@ -3,6 +3,7 @@
 #include "combat/AttackBaseSquad.h"
 #include "combat/AttackDecision.h"
 #include "combat/CombatSim.h"
+#include "combat/CombatSimClock.h"
 #include "combat/General.h"
 #include "map/Base.h"
 #include "map/Choke.h"
@@ -487,6 +488,80 @@ namespace
             ASSERT_FALSE(cluster->recentSimResults.empty());
             EXPECT_FALSE(cluster->recentSimResults.back().second);
             EXPECT_EQ(cluster->activity == UnitCluster::Activity::Attacking, always);
+            General::removeSquad(squad);
+        }
+    }
+
+    std::int64_t frozenClock() { return 0; }
+
+    // The two rooms of the choke decisions with the enemy's base beyond the corridor; simulations
+    // always run their full length.
+    class SquadAtChokeTest : public AttackSquadTest
+    {
+    protected:
+        host::MapData makeMap() override
+        {
+            using Side = host::MapBuilder::Side;
+            return host::MapBuilder(64, 64)
+                .name("Two rooms")
+                .room(1, 1, 28, 62)
+                .room(35, 1, 28, 62)
+                .corridor({29, 32}, {34, 32}, 2)
+                .startLocation(ourStart)
+                .base(ourStart, Side::Left, Side::Top)
+                .startLocation(enemyStart)
+                .base(enemyStart, Side::Right, Side::Bottom)
+                .build();
+        }
+        void SetUp() override
+        {
+            AttackSquadTest::SetUp();
+            CombatSimClock::setSource(&frozenClock);
+            currentFrame = 100;
+        }
+        void TearDown() override
+        {
+            CombatSimClock::setSource(nullptr);
+            AttackSquadTest::TearDown();
+        }
+    };
+
+    // A regrouping cluster held back at a choke weighs every frame twice, whatever its regrouping
+    // mode: once with the squad's simulation and once with the contain-choke test, both over the
+    // same units (an idle Drone stays out). Without static defence the static-defence test never
+    // simulates, and standing ground adds none of its own.
+    TEST_F(SquadAtChokeTest, ARegroupingClusterAtAChokeSimulatesOnceForTheSquadAndOnceForTheChoke)
+    {
+        using S = UnitCluster::SubActivity;
+        const std::vector<std::shared_ptr<MyUnitImpl>> dragoons{mine(U::Protoss_Dragoon, {800, 1000}),
+                                                                mine(U::Protoss_Dragoon, {800, 1060})};
+        for (int i = 0; i < 8; ++i) theirs(U::Zerg_Zergling, {1250 + 20 * (i % 2), 980 + 24 * (i / 2)});
+        theirs(U::Zerg_Drone, {1300, 1040});
+
+        for (const S from : {S::None, S::ContainChoke, S::StandGround, S::Flee})
+        {
+            SCOPED_TRACE(int(from));
+            auto squad = squadWith(dragoons);
+            ASSERT_EQ(squad->clusters.size(), 1u);
+            auto cluster = *squad->clusters.begin();
+            cluster->setActivity(UnitCluster::Activity::Regrouping);
+            cluster->subActivity = from;
+            for (std::size_t frame = 1; frame <= 4; ++frame)
+            {
+                squad->update();
+                ASSERT_EQ(cluster->activity, UnitCluster::Activity::Regrouping);
+                ASSERT_EQ(cluster->recentSimResults.size(), frame);
+                ASSERT_EQ(cluster->recentChokeSimResults.size(), frame);
+                const CombatSimResult &squadSim = cluster->recentSimResults.back().first;
+                const CombatSimResult &chokeSim = cluster->recentChokeSimResults.back().first;
+                EXPECT_NE(squadSim.choke, nullptr);
+                EXPECT_EQ(chokeSim.choke, squadSim.choke);
+                EXPECT_EQ(squadSim.myUnitCount, 2);
+                EXPECT_EQ(squadSim.enemyUnitCount, 8);
+                EXPECT_EQ(chokeSim.myUnitCount, 2);
+                EXPECT_EQ(chokeSim.enemyUnitCount, 8);
+                ++currentFrame;
+            }
             General::removeSquad(squad);
         }
     }
