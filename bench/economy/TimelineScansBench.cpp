@@ -1,6 +1,6 @@
 // The producer's searches over its resource timelines, as one plan runs them for each item: a
 // full horizon of 4500 frames with income, where a price is met only late, supply is short
-// only near the end and gas is short throughout.
+// only near the end and gas is short throughout; and a supply change over the whole horizon.
 #include "economy/Producer.h"
 
 #include <BWAPI/UnitType.h>
@@ -75,4 +75,18 @@ namespace
         }
     }
     BENCHMARK(BM_ProvideGas);
+
+    // A Pylon's supply over the whole horizon, added across the cap of 400 and taken back.
+    void BM_AddSupply(benchmark::State &state)
+    {
+        setUpHorizon();
+        Producer::totalSupplyTimeline.assign(Producer::horizon, 390);
+        for (auto _ : state)
+        {
+            Producer::addSupply(0, Producer::horizon, 16);
+            Producer::addSupply(0, Producer::horizon, -16);
+            benchmark::DoNotOptimize(Producer::freeSupplyTimeline.data());
+        }
+    }
+    BENCHMARK(BM_AddSupply);
 }

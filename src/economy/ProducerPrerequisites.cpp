@@ -70,7 +70,39 @@ namespace Producer
     int mergePrerequisites(ItemSet &set)
     {
         int m = 0;
-        // A few types at most: a list is cheaper than a tree.
+        if (set.empty()) return m;
+        // The first planned item of each of the set's types, found in one walk of the plan (the
+        // plan does not change here). A few types at most: lists are cheaper than trees.
+        struct FirstPlanned
+        {
+            BWAPI::UnitType type;
+            const ProductionItem *item = nullptr;
+        };
+        std::vector<FirstPlanned> firstPlanned;
+        for (const auto &p : set)
+        {
+            const BWAPI::UnitType type = p->unitType();
+            if (std::none_of(firstPlanned.begin(), firstPlanned.end(), [type](const FirstPlanned &f) { return f.type == type; }))
+                firstPlanned.push_back({type});
+        }
+        std::size_t unfound = firstPlanned.size();
+        for (auto planned = plan.begin(); planned != plan.end() && unfound > 0; ++planned)
+        {
+            const BWAPI::UnitType type = (*planned)->unitType();
+            for (FirstPlanned &f : firstPlanned)
+                if (!f.item && f.type == type)
+                {
+                    f.item = planned->get();
+                    --unfound;
+                }
+        }
+        const auto firstPlannedOf = [&firstPlanned](BWAPI::UnitType type)
+        {
+            for (const FirstPlanned &f : firstPlanned)
+                if (f.type == type) return f.item;
+            return static_cast<const ProductionItem *>(nullptr);
+        };
+
         std::vector<BWAPI::UnitType> retained;
         for (auto it = set.begin(); it != set.end();)
         {
@@ -80,14 +112,13 @@ namespace Producer
                 it = set.erase(it);
                 continue;
             }
-            const auto planned = std::find_if(plan.begin(), plan.end(), [type](const ItemPtr &p) { return p->isUnitType(type); });
-            if (planned != plan.end())
+            if (const ProductionItem *planned = firstPlannedOf(type))
             {
-                const int later = (*planned)->completion - (*it)->completion;
+                const int later = planned->completion - (*it)->completion;
                 it = set.erase(it);
                 if (later >= 1)
                     for (auto rest = it; rest != set.end(); ++rest) (*rest)->moveBy(later);
-                m = std::max(m, (*planned)->completion);
+                m = std::max(m, planned->completion);
                 continue;
             }
             m = std::max(m, (*it)->completion);

@@ -145,14 +145,11 @@ namespace Producer
 
     void addSupply(int from, int to, int amount)
     {
+        const int first = std::max(0, from);
         const int end = std::min(to, horizon);
-        for (int i = std::max(0, from); i < end; ++i)
-        {
-            const int before = totalSupplyTimeline[i];
-            const int after = before + amount;
-            totalSupplyTimeline[i] = int16_t(after);
-            freeSupplyTimeline[i] = int16_t(freeSupplyTimeline[i] + std::min(after, supplyCap) - std::min(before, supplyCap));
-        }
+        if (first < end)
+            TimelineUpdates::addSupplyBelowCap(totalSupplyTimeline.data() + first, freeSupplyTimeline.data() + first, end - first,
+                                               amount, supplyCap);
     }
 
     void moveSupply(int from, int count, int amount)
@@ -162,14 +159,8 @@ namespace Producer
             addSupply(from + count, from, amount);
             return;
         }
-        const int end = std::min(from + count, horizon);
-        for (int i = std::max(0, from); i < end; ++i)
-        {
-            const int before = totalSupplyTimeline[i];
-            const int after = before - amount;
-            totalSupplyTimeline[i] = int16_t(after);
-            freeSupplyTimeline[i] = int16_t(freeSupplyTimeline[i] - (std::min(before, supplyCap) - std::min(after, supplyCap)));
-        }
+        // Taking the supply away over the range: the free supply loses what it no longer adds below the cap.
+        addSupply(from, from + count, -amount);
     }
 
     void commitItem(const ItemPtr &item)
@@ -182,7 +173,8 @@ namespace Producer
         {
             if (const int supply = type.supplyRequired(); supply > 0)
             {
-                for (int i = std::max(0, item->start); i < h; ++i) freeSupplyTimeline[i] = int16_t(freeSupplyTimeline[i] - supply);
+                const int first = std::max(0, item->start);
+                if (first < h) TimelineUpdates::addToEach(freeSupplyTimeline.data() + first, h - first, -supply);
             }
             if (type == BWAPI::UnitTypes::Protoss_Probe) addIncome(mineralTimeline, item->completion + 1, mineralsPerWorkerFrame);
             if (isOwnRefinery(type))

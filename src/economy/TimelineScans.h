@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -13,22 +15,26 @@
 namespace TimelineScans
 {
     constexpr int block = 16;
+    // The searches test blocks of twice that size: the test that ends a block costs as much as
+    // several rows of comparisons, and is paid half as often.
+    constexpr int scanBlock = 2 * block;
 
     // Whether `passes` holds for any of the block of entries from `entries`. The block is read as
     // rows of one 16-byte comparison each, a running mask per lane, so that the compiler compares a
-    // row at once and lays the rows out one after another instead of looping over them.
+    // row at once and lays the rows out one after another instead of looping over them. The lanes
+    // are then tested as two 8-byte words rather than one by one.
     template <class T, class Passes>
     bool anyInBlock(const T *entries, Passes passes)
     {
         constexpr int lanes = int(16 / sizeof(T));
-        static_assert(block % lanes == 0);
+        static_assert(scanBlock % lanes == 0);
         T any[lanes] = {};
-#pragma GCC unroll 16
-        for (int row = 0; row < block; row += lanes)
+#pragma GCC unroll 32
+        for (int row = 0; row < scanBlock; row += lanes)
             for (int k = 0; k < lanes; ++k) any[k] |= T(-T(passes(entries[row + k])));
-        T all = 0;
-        for (int k = 0; k < lanes; ++k) all |= any[k];
-        return all != 0;
+        std::uint64_t words[2];
+        std::memcpy(words, any, sizeof words);
+        return (words[0] | words[1]) != 0;
     }
 
     // The first index of [from, to) whose entry is below `value`; `to` when there is none.
@@ -43,7 +49,7 @@ namespace TimelineScans
         const T bound = T(value);
         const T *data = timeline.data();
         int t = from;
-        for (; t + block <= to; t += block)
+        for (; t + scanBlock <= to; t += scanBlock)
             if (anyInBlock(data + t, [bound](T entry) { return entry < bound; })) break;
         for (; t < to; ++t)
             if (data[t] < bound) return t;
@@ -62,7 +68,7 @@ namespace TimelineScans
         const T bound = T(value);
         const T *data = timeline.data();
         int t = from;
-        for (; t + block <= to; t += block)
+        for (; t + scanBlock <= to; t += scanBlock)
             if (anyInBlock(data + t, [bound](T entry) { return entry >= bound; })) break;
         for (; t < to; ++t)
             if (data[t] >= bound) return t;
@@ -76,8 +82,8 @@ namespace TimelineScans
     {
         const T *data = timeline.data();
         int i = top;
-        for (; i - block + 1 >= lowest; i -= block)
-            if (anyInBlock(data + (i - block + 1), [value](T entry) { return entry < value; })) break;
+        for (; i - scanBlock + 1 >= lowest; i -= scanBlock)
+            if (anyInBlock(data + (i - scanBlock + 1), [value](T entry) { return entry < value; })) break;
         while (i >= lowest && data[i] >= value) --i;
         return i + 1;
     }

@@ -402,3 +402,35 @@ TEST(GatewayCapacity, TheTargetFollowsTheSupplyCapTheEngineSettingAndTheWindowPu
     Config::settings = defaults;
     windowPushFired = false;
 }
+
+// A prerequisite already planned goes, the rest of the set waiting for the planned one (the
+// earliest of its type in the plan); a type twice in the set is kept once.
+TEST_F(Timelines, MergingDropsPlannedPrerequisitesAndWaitsForTheFirstPlanned)
+{
+    const int gatewayFrames = unitItem(UnitTypes::Protoss_Gateway, 0)->completion;
+    Producer::plan.insert(unitItem(UnitTypes::Protoss_Zealot, 0));
+    Producer::plan.insert(unitItem(UnitTypes::Protoss_Gateway, 600));
+    const ItemPtr plannedGateway = unitItem(UnitTypes::Protoss_Gateway, 300);
+    Producer::plan.insert(plannedGateway);
+
+    ItemSet set{unitItem(UnitTypes::Protoss_Gateway, 0), unitItem(UnitTypes::Protoss_Cybernetics_Core, gatewayFrames),
+                unitItem(UnitTypes::Protoss_Cybernetics_Core, gatewayFrames + 10), unitItem(UnitTypes::Protoss_Forge, 2000)};
+    const int m = Producer::mergePrerequisites(set);
+
+    ASSERT_EQ(set.size(), 2u);
+    const ItemPtr core = *set.begin();
+    const ItemPtr forge = *std::next(set.begin());
+    EXPECT_TRUE(core->isUnitType(UnitTypes::Protoss_Cybernetics_Core));
+    EXPECT_EQ(core->start, gatewayFrames + 300) << "waits as long as the planned Gateway";
+    EXPECT_TRUE(forge->isUnitType(UnitTypes::Protoss_Forge));
+    EXPECT_EQ(forge->start, 2300);
+    EXPECT_EQ(m, forge->completion);
+
+    // Nothing of the set planned: all stays, the latest completion returned.
+    Producer::plan.clear();
+    ItemSet unplanned{unitItem(UnitTypes::Protoss_Gateway, 0), unitItem(UnitTypes::Protoss_Forge, 100)};
+    EXPECT_EQ(Producer::mergePrerequisites(unplanned), gatewayFrames);
+    EXPECT_EQ(unplanned.size(), 2u);
+    ItemSet empty;
+    EXPECT_EQ(Producer::mergePrerequisites(empty), 0);
+}
