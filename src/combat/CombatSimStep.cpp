@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cmath>
 #include <functional>
+#include <iterator>
 
 namespace CombatSim
 {
@@ -221,30 +222,45 @@ namespace CombatSim
         {
             std::vector<std::pair<int, int>> byX; // (x, y)
             int widestExtent = 0;                 // the largest extent of any unit's box
+            int widestStep = 1;                   // the most any unit moves along x or along y in a turn
+            bool anyJumps = false;                // a Medic steps onto the unit it heals, however far
 
             void build(const std::vector<SimUnit> &units, bool flying, const std::array<Geo::UnitDimensions, Geo::unitTypeCount> &dims)
             {
                 byX.clear();
                 widestExtent = 0;
+                widestStep = 1;
+                anyJumps = false;
                 for (const SimUnit &u : units)
                 {
                     if (u.flying != flying) continue;
                     byX.emplace_back(u.x, u.y);
                     const Geo::UnitDimensions &d = dims[std::size_t(u.unitType)];
                     widestExtent = std::max({widestExtent, d.left, d.right, d.up, d.down});
+                    // A step of the unit's speed, truncated per axis, moves it at most int(speed)
+                    // + 1 along either axis (one more for the float rounding); a speed without such
+                    // a bound counts as a jump.
+                    const float speed = std::fabs(u.speed);
+                    if (u.unitType == Types::Terran_Medic || !(speed <= 4096.0f))
+                        anyJumps = true;
+                    else
+                        widestStep = std::max(widestStep, int(speed) + 2);
                 }
                 std::sort(byX.begin(), byX.end());
             }
 
-            // Whether a unit lies within reach of (x, y) along both x and y.
-            bool anyWithin(int x, int y, int reach) const
+            // The least over the units of the larger of their x and y distances from (x, y);
+            // noDistance for none.
+            long long nearestAlongAxes(int x, int y) const
             {
-                const long long low = (long long)x - reach, high = (long long)x + reach;
-                auto it = std::lower_bound(byX.begin(), byX.end(), low,
-                                           [](const std::pair<int, int> &p, long long v) { return p.first < v; });
-                for (; it != byX.end() && it->first <= high; ++it)
-                    if (std::abs((long long)it->second - y) <= reach) return true;
-                return false;
+                const auto from = std::lower_bound(byX.begin(), byX.end(), x,
+                                                   [](const std::pair<int, int> &p, int v) { return p.first < v; });
+                long long best = noDistance;
+                for (auto it = from; it != byX.end() && (long long)it->first - x < best; ++it)
+                    best = std::min(best, std::max((long long)it->first - x, std::abs((long long)it->second - y)));
+                for (auto it = from; it != byX.begin() && x - (long long)std::prev(it)->first < best; --it)
+                    best = std::min(best, std::max(x - (long long)std::prev(it)->first, std::abs((long long)std::prev(it)->second - y)));
+                return best;
             }
         };
 
@@ -296,6 +312,7 @@ namespace CombatSim
 
             void run()
             {
+                if (movedSinceLastFrame()) forgetQuietTurns();
                 actSide(1);
                 actSide(2);
                 tidySide(1);
@@ -535,10 +552,14 @@ namespace CombatSim
             // enemy's edge gap exceeds 96 pixels (and its range); while every unit of the layers it
             // hits lies farther than that, plus both units' extents and a margin for the octagonal
             // gap, along x or y, whichever is nearest does too, and the scan can be left out.
-            bool somethingNear(const SimUnit &mine, const std::vector<SimUnit> &others)
+            // Nothing near: the mine also learns for how many coming turns nothing can be, since it
+            // stands still while it waits and every enemy comes at most its layer's step nearer a
+            // turn (the sides only lose units, so the reach never grows).
+            bool somethingNear(SimUnit &mine, const std::vector<SimUnit> &others)
             {
                 const Geo::UnitDimensions &own = dims[std::size_t(mine.unitType)];
                 const int ownExtent = std::max({own.left, own.right, own.up, own.down});
+                long long quiet = maxQuietTurns;
                 for (std::size_t layer = 0; layer < 2; ++layer)
                 {
                     const bool flying = layer == 1;
@@ -550,10 +571,14 @@ namespace CombatSim
                         scratch.positionsReady[layer] = true;
                     }
                     const int reach = std::max(96, mine.groundMaxRange) + ownExtent + side.widestExtent + 8;
-                    if (side.anyWithin(mine.x, mine.y, reach)) return true;
+                    const long long nearest = side.nearestAlongAxes(mine.x, mine.y);
+                    if (nearest <= reach) return true;
+                    quiet = side.anyJumps ? 0 : std::min(quiet, (nearest - reach - 1) / side.widestStep);
                 }
+                mine.quietTurns = int(quiet);
                 return false;
             }
+            static constexpr long long maxQuietTurns = 1 << 30;
 
             // The first living unit of the other side with the id, by an index checked once per
             // side's turn (and built again only when the side changed) instead of a scan for every
@@ -781,7 +806,15 @@ namespace CombatSim
                 auto &others = battle.units(3 - side);
                 SimUnit *victim = nullptr;
                 long long best = 0;
-                if (u.unitType == Types::Terran_Vulture_Spider_Mine && !somethingNear(u, others)) return false;
+                if (u.unitType == Types::Terran_Vulture_Spider_Mine)
+                {
+                    if (u.quietTurns > 0)
+                    {
+                        --u.quietTurns;
+                        return false;
+                    }
+                    if (!somethingNear(u, others)) return false;
+                }
                 for (auto &e : others)
                 {
                     const long long de = squaredDistance(u, e);
@@ -874,6 +907,22 @@ namespace CombatSim
                 }
             }
 
+            // Whether a unit was placed or moved since the last frame, from outside the simulation:
+            // what the mines learnt of how near the enemies can come no longer holds.
+            bool movedSinceLastFrame() const
+            {
+                for (int side = 1; side <= 2; ++side)
+                    for (const SimUnit &u : battle.units(side))
+                        if (u.x != u.settledX || u.y != u.settledY) return true;
+                return false;
+            }
+
+            void forgetQuietTurns()
+            {
+                for (int side = 1; side <= 2; ++side)
+                    for (SimUnit &u : battle.units(side)) u.quietTurns = 0;
+            }
+
             void regenerate(SimUnit &u) const
             {
                 switch (regeneration[std::size_t(u.unitType)])
@@ -897,6 +946,8 @@ namespace CombatSim
                 {
                     if (u.health > 0)
                     {
+                        u.settledX = u.x;
+                        u.settledY = u.y;
                         if (u.cooldown > 0) --u.cooldown;
                         u.healedThisFrame = false;
                         regenerate(u);

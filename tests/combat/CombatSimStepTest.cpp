@@ -1,4 +1,5 @@
 #include "SimTestSupport.h"
+#include "shell/Geo.h"
 
 #include <BWAPI/DamageType.h>
 #include <BWAPI/UnitSizeType.h>
@@ -478,6 +479,53 @@ namespace
         EXPECT_EQ(unit(1).x, 114);
         EXPECT_EQ(unit(1).y, 105);
     }
+
+    // A waiting mine leaves out the turns in which no enemy can have come near: whatever walks
+    // toward it from afar, at any speed and angle, sets it creeping in the first turn in which
+    // the walker's edge gap is within 96. Flyers, which a mine does not hit, are no reason to wake.
+    struct ApproachCase
+    {
+        UnitType walker;
+        int fromX;
+        int fromY;
+        float speed;
+    };
+
+    class MineWakeTest : public SimFightTest, public ::testing::WithParamInterface<ApproachCase>
+    {
+    };
+
+    TEST_P(MineWakeTest, WaitingMineCreepsTheFirstTurnAnEnemyIsWithin96)
+    {
+        const ApproachCase &c = GetParam();
+        SimUnit &walker = add(1, c.walker, c.fromX, c.fromY);
+        walker.moveX = 400;
+        walker.moveY = 400;
+        walker.moveCell = battle.cellOf(400, 400);
+        walker.speed = c.speed;
+        walker.speedSquared = c.speed * c.speed;
+        walker.untargetable = true;
+        add(1, U::Protoss_Observer, 420, 400).untargetable = true; // a flyer beside the mine all along
+        add(2, U::Terran_Vulture_Spider_Mine, 400, 400).untargetable = true;
+        int frame = 0;
+        for (; frame < 400; ++frame)
+        {
+            CombatSim::simulateFrame(battle);
+            const SimUnit &w = unit(1);
+            const SimUnit &mine = unit(2);
+            const int gap = Geo::edgeToEdgeDistance(c.walker, w.x, w.y, U::Terran_Vulture_Spider_Mine, 400, 400);
+            const bool moved = mine.x != 400 || mine.y != 400;
+            ASSERT_EQ(moved, gap <= 96) << "frame " << frame << ", walker at " << w.x << "," << w.y;
+            if (moved) break;
+        }
+        EXPECT_LT(frame, 400);
+    }
+
+    INSTANTIATE_TEST_SUITE_P(
+        Walkers, MineWakeTest,
+        ::testing::Values(ApproachCase{U::Protoss_Zealot, 1400, 400, 4.0f}, ApproachCase{U::Protoss_Dragoon, 400, 1300, 5.0f},
+                          ApproachCase{U::Terran_Vulture, 1200, 1100, 6.4f}, ApproachCase{U::Protoss_Zealot, 1100, 1300, 37.5f},
+                          ApproachCase{U::Zerg_Zergling, 300, 650, 1.5f}));
 
     // A side emptied by its only mine striking still lets the other side take its turn, also in a
     // thread whose simulation has never seen a unit (its look-up tables are still empty).
