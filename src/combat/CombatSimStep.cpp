@@ -293,6 +293,9 @@ namespace CombatSim
             // Every unit of the other side, per layer, for the Spider Mines' test of anything near.
             std::array<LayerPositions, 2> positions;
             std::array<bool, 2> positionsReady{};
+            // Whether the other side's units all stand where the simulation left them, once known in a turn.
+            bool othersSettled = false;
+            bool othersSettledKnown = false;
         };
 
         ChokeScratch &chokeScratch()
@@ -312,7 +315,6 @@ namespace CombatSim
 
             void run()
             {
-                if (movedSinceLastFrame()) forgetQuietTurns();
                 actSide(1);
                 actSide(2);
                 tidySide(1);
@@ -808,7 +810,8 @@ namespace CombatSim
                 long long best = 0;
                 if (u.unitType == Types::Terran_Vulture_Spider_Mine)
                 {
-                    if (u.quietTurns > 0)
+                    // The count holds while neither the mine nor an enemy was moved from outside.
+                    if (u.quietTurns > 0 && u.x == u.settledX && u.y == u.settledY && sideSettled(others))
                     {
                         --u.quietTurns;
                         return false;
@@ -880,6 +883,7 @@ namespace CombatSim
                 scratch.targetGridReady.fill(false);
                 scratch.openSearches = 0;
                 scratch.positionsReady.fill(false);
+                scratch.othersSettledKnown = false;
                 auto &units = battle.units(side);
                 for (std::size_t i = 0; i < units.size();)
                 {
@@ -903,24 +907,25 @@ namespace CombatSim
                         medicStep(u, side);
                     else
                         simulateUnit(u, side);
+                    // A unit moves only in its own action.
+                    u.settledX = u.x;
+                    u.settledY = u.y;
                     ++i;
                 }
             }
 
-            // Whether a unit was placed or moved since the last frame, from outside the simulation:
-            // what the mines learnt of how near the enemies can come no longer holds.
-            bool movedSinceLastFrame() const
+            // Whether every unit of the side stands where its last turn left it: none was placed
+            // or moved from outside the simulation since. Asked once a turn.
+            bool sideSettled(const std::vector<SimUnit> &units)
             {
-                for (int side = 1; side <= 2; ++side)
-                    for (const SimUnit &u : battle.units(side))
-                        if (u.x != u.settledX || u.y != u.settledY) return true;
-                return false;
-            }
-
-            void forgetQuietTurns()
-            {
-                for (int side = 1; side <= 2; ++side)
-                    for (SimUnit &u : battle.units(side)) u.quietTurns = 0;
+                if (!scratch.othersSettledKnown)
+                {
+                    scratch.othersSettled = std::all_of(units.begin(), units.end(), [](const SimUnit &o) {
+                        return o.x == o.settledX && o.y == o.settledY;
+                    });
+                    scratch.othersSettledKnown = true;
+                }
+                return scratch.othersSettled;
             }
 
             void regenerate(SimUnit &u) const
@@ -946,8 +951,6 @@ namespace CombatSim
                 {
                     if (u.health > 0)
                     {
-                        u.settledX = u.x;
-                        u.settledY = u.y;
                         if (u.cooldown > 0) --u.cooldown;
                         u.healedThisFrame = false;
                         regenerate(u);
