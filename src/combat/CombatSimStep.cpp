@@ -15,6 +15,7 @@
 #include <cmath>
 #include <functional>
 #include <iterator>
+#include <limits>
 
 namespace CombatSim
 {
@@ -279,7 +280,7 @@ namespace CombatSim
             // unit's end of the choke and the way between the ends; set up at the first such search.
             struct CrossRead
             {
-                OrderedFromEnd *ordered;
+                OrderedFromEnd *ordered; // null until a search reads the list
                 BWAPI::Position mine;
                 long long between;
             };
@@ -477,6 +478,12 @@ namespace CombatSim
             {
                 const int ownLabel = label(u);
                 const bool hitsGround = u.groundDamage > 0, hitsAir = u.airDamage > 0;
+                // A unit with a target changes it only for an enemy within its weapons' reach, and
+                // the nearest enemy of all is the one that would: so with a target, the lists
+                // whose every enemy lies beyond that reach are left unread.
+                const long long replacesWithin =
+                    t ? std::max(hitsGround ? (long long)u.groundMaxRangeSquared : 0, hitsAir ? (long long)u.airMaxRangeSquared : 0)
+                      : std::numeric_limits<long long>::max();
                 const auto consider = [&](std::size_t i, long long de) {
                     // c == t (or none) wins ties; otherwise the lower index does (asked only at a tie).
                     if (de < dC || (de == dC && c && c != t && i < std::size_t(c - others.data())))
@@ -506,11 +513,12 @@ namespace CombatSim
                         }
                         continue;
                     }
-                    const ChokeScratch::CrossRead &read = crossRead(others, labelSlot(ownLabel), bit);
+                    ChokeScratch::CrossRead &read = crossRead(labelSlot(ownLabel), bit);
                     const long long base = squaredDistance(u, read.mine) + read.between;
+                    if (base > replacesWithin) continue;
                     // Dead entries at the front are passed over at once: had the scan met one
                     // beyond dC it would have stopped there, and every later entry lies farther.
-                    OrderedFromEnd &ordered = *read.ordered;
+                    OrderedFromEnd &ordered = orderedFor(read, others, labelSlot(ownLabel), bit);
                     for (std::size_t k = ordered.firstNotDead(others);; ++k)
                     {
                         const OrderedFromEnd::Entry *entry = ordered.at(k);
@@ -630,7 +638,7 @@ namespace CombatSim
                 return s;
             }
 
-            const ChokeScratch::CrossRead &crossRead(const std::vector<SimUnit> &others, std::size_t ownSlot, int bit)
+            ChokeScratch::CrossRead &crossRead(std::size_t ownSlot, int bit)
             {
                 ChokeScratch &s = scratch;
                 const std::size_t key = ownSlot * 6 + std::size_t(bit);
@@ -640,9 +648,17 @@ namespace CombatSim
                 read.mine = battle.waypoint(d);
                 const BWAPI::Position theirs = battle.waypoint(-d);
                 read.between = squaredDistance(read.mine.x, read.mine.y, theirs.x, theirs.y);
-                read.ordered = &sortedFromEnd(others, chokeLabelValues[std::size_t(bit % 3)], -d, bit >= 3);
+                read.ordered = nullptr;
                 s.crossReady |= std::uint64_t(1) << key;
                 return read;
+            }
+
+            OrderedFromEnd &orderedFor(ChokeScratch::CrossRead &read, const std::vector<SimUnit> &others, std::size_t ownSlot, int bit)
+            {
+                if (read.ordered) return *read.ordered;
+                const int d = chokeLabelValues[ownSlot] - chokeLabelValues[std::size_t(bit % 3)];
+                read.ordered = &sortedFromEnd(others, chokeLabelValues[std::size_t(bit % 3)], -d, bit >= 3);
+                return *read.ordered;
             }
 
             // The enemies of one label and layer by squared distance from waypoint(endD), then index.
@@ -744,7 +760,8 @@ namespace CombatSim
                     occupancyMove(u, t->x, t->y);
                     dT = 0;
                 }
-                if (inRange(u, *t, weapon.minRange, weapon.maxRange))
+                const int gap = edgeGap(u, *t);
+                if (weapon.minRange <= gap && gap <= weapon.maxRange)
                 {
                     applyDamage(*t, weapon.damage, weapon.damageType, u);
                     if (u.unitType == Types::Terran_Siege_Tank_Siege_Mode && !t->flying)
@@ -755,7 +772,7 @@ namespace CombatSim
                     u.cooldown = weapon.cooldown;
                     return;
                 }
-                if (dT >= 1 && u.speed >= 1.0f) approach(u, *t, side);
+                if (dT >= 1 && u.speed >= 1.0f) approach(u, *t, side, gap);
             }
 
             void kite(SimUnit &u, const SimUnit &t, const Weapon &weapon, int side)
@@ -782,7 +799,8 @@ namespace CombatSim
                     stepToward(u, t.x, t.y);
             }
 
-            void approach(SimUnit &u, const SimUnit &t, int side)
+            // gap: the edge gap between u and t, the same both ways.
+            void approach(SimUnit &u, const SimUnit &t, int side, int gap)
             {
                 if (!choke)
                 {
@@ -792,7 +810,7 @@ namespace CombatSim
                 if (side == 2 && label(u) != label(t))
                 {
                     const int d = label(u) - label(t);
-                    const bool theyReach = u.flying ? inRange(t, u, 0, t.airMaxRange) : inRange(t, u, t.groundMinRange, t.groundMaxRange);
+                    const bool theyReach = u.flying ? 0 <= gap && gap <= t.airMaxRange : t.groundMinRange <= gap && gap <= t.groundMaxRange;
                     if (!theyReach && squaredDistance(t, battle.waypoint(d)) >= 1024)
                     {
                         hold(u, t, t.flying ? u.airMaxRange : u.groundMaxRange);

@@ -797,4 +797,46 @@ namespace
             PickCase{"FlyersForWhatHitsAir", U::Protoss_Dragoon, {{U::Zerg_Mutalisk, 300, 64}, {U::Terran_Marine, 480, 200}}, 0},
             PickCase{"InsideMinimumRangeIsPassedOver", U::Terran_Siege_Tank_Siege_Mode, {{U::Terran_Marine, 130, 64}, {U::Terran_Marine, 450, 64}}, 1}),
         [](const auto &info) { return info.param.name; });
+
+    // A unit whose target is out of its range turns to the enemy nearest by the way through the
+    // choke only when that one lies within the reach of the weapon for its layer: here a Goliath
+    // at (100, 64), its far target across the choke, and one more enemy past end2, 140 pixels
+    // away by the way through the choke.
+    struct ReachCase
+    {
+        std::string name;
+        int groundRange;
+        int airRange;
+        UnitType enemy;
+        bool turns;
+    };
+
+    class ChokeReachTest : public ChokeTest, public ::testing::WithParamInterface<ReachCase>
+    {
+    };
+
+    TEST_P(ChokeReachTest, TargetOutOfRangeGivesWayOnlyWithinReach)
+    {
+        const ReachCase &c = GetParam();
+        SimUnit &goliath = add(1, U::Terran_Goliath, 100, 64);
+        goliath.groundMaxRange = c.groundRange;
+        goliath.groundMaxRangeSquared = c.groundRange * c.groundRange;
+        goliath.airMaxRange = c.airRange;
+        goliath.airMaxRangeSquared = c.airRange * c.airRange;
+        goliath.targetId = add(2, U::Terran_Marine, 480, 200).unitId;
+        const int nearer = add(2, c.enemy, 300, 64).unitId;
+        for (SimUnit &e : battle.units(2)) e.cooldown = 50;
+        CombatSim::simulateFrame(battle);
+        EXPECT_EQ(unit(1).targetId, c.turns ? nearer : 2);
+    }
+
+    INSTANTIATE_TEST_SUITE_P(
+        Reaches, ChokeReachTest,
+        ::testing::Values(ReachCase{"FlyerWithinAirReach", 128, 256, U::Zerg_Mutalisk, true},
+                          ReachCase{"GroundWithinGroundReach", 256, 128, U::Terran_Marine, true},
+                          ReachCase{"GroundJustWithinGroundReach", 160, 128, U::Terran_Marine, true},
+                          ReachCase{"GroundBeyondReach", 128, 128, U::Terran_Marine, false},
+                          ReachCase{"FlyerBeyondReach", 128, 128, U::Zerg_Mutalisk, false},
+                          ReachCase{"FlyerBeyondAirReachWithinGround", 256, 128, U::Zerg_Mutalisk, false}),
+        [](const auto &info) { return info.param.name; });
 }
