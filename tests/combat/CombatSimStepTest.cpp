@@ -527,6 +527,25 @@ namespace
                           ApproachCase{U::Terran_Vulture, 1200, 1100, 6.4f}, ApproachCase{U::Protoss_Zealot, 1100, 1300, 37.5f},
                           ApproachCase{U::Zerg_Zergling, 300, 650, 1.5f}));
 
+    // A mine's record taken from an earlier simulation, placed again, keeps nothing of what that
+    // one taught it: it creeps at once toward an enemy beside it.
+    TEST_F(SuicideTest, PlacedAgainAMineForgetsItsWaitingTurns)
+    {
+        SimUnit mine = simUnitOf(U::Terran_Vulture_Spider_Mine, 100, 100, 50);
+        mine.quietTurns = 1000;
+        mine.settledX = 100;
+        mine.settledY = 100;
+        battle.place(mine, 1);
+        SimUnit zealot = simUnitOf(U::Protoss_Zealot, 180, 130, 51);
+        zealot.cooldown = 5;
+        zealot.settledX = 180;
+        zealot.settledY = 130;
+        battle.place(zealot, 2);
+        CombatSim::simulateFrame(battle);
+        EXPECT_EQ(unit(1).x, 114);
+        EXPECT_EQ(unit(1).y, 105);
+    }
+
     // A side emptied by its only mine striking still lets the other side take its turn, also in a
     // thread whose simulation has never seen a unit (its look-up tables are still empty).
     TEST_F(SuicideTest, SideEmptiedByAStrikeLeavesTheOtherSideItsTurn)
