@@ -128,6 +128,33 @@ namespace
         }
     }
 
+    // A Terran army behind a minefield west of the choke against 28 Dragoons and Zealots holding
+    // east of it: most Terran units are Spider Mines far from anything, which wait all through
+    // the run while the rest trade shots across the choke.
+    void fillMinefield(SimBattle &battle, const std::vector<std::int8_t> &chokeLabels)
+    {
+        battle.clear();
+        setChoke(battle, chokeLabels);
+        int id = 1;
+        for (int i = 0; i < 20; ++i)
+            battle.place(simUnitOf(UnitTypes::Terran_Vulture_Spider_Mine, 500 + (i % 4) * 90, 700 + (i / 4) * 150, id++), 1);
+        static const UnitType army[] = {UnitTypes::Terran_Siege_Tank_Tank_Mode, UnitTypes::Terran_Vulture,
+                                        UnitTypes::Terran_Siege_Tank_Tank_Mode, UnitTypes::Terran_Vulture, UnitTypes::Terran_Goliath};
+        for (int i = 0; i < 10; ++i) battle.place(simUnitOf(army[i % 5], 1000 + (i % 2) * 40, 950 + (i / 2) * 30, id++), 1);
+        for (int i = 0; i < 28; ++i)
+        {
+            const int x = 1500 + (i % 7) * 28, y = 960 + (i / 7) * 30;
+            battle.place(simUnitOf(i % 3 ? UnitTypes::Protoss_Dragoon : UnitTypes::Protoss_Zealot, x, y, id++), 2);
+        }
+    }
+
+    void BM_MinefieldThroughChoke(benchmark::State &state)
+    {
+        const std::vector<std::int8_t> labels = chokeLabels();
+        simulateEachRun(state, [&](SimBattle &battle) { fillMinefield(battle, labels); });
+    }
+    BENCHMARK(BM_MinefieldThroughChoke)->Unit(benchmark::kMicrosecond);
+
     void BM_Siege50Against55(benchmark::State &state)
     {
         const std::vector<std::int8_t> labels = chokeLabels();

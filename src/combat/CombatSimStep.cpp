@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <cmath>
 #include <functional>
+#include <iterator>
+#include <limits>
 
 namespace CombatSim
 {
@@ -221,30 +223,45 @@ namespace CombatSim
         {
             std::vector<std::pair<int, int>> byX; // (x, y)
             int widestExtent = 0;                 // the largest extent of any unit's box
+            int widestStep = 1;                   // the most any unit moves along x or along y in a turn
+            bool anyJumps = false;                // a Medic steps onto the unit it heals, however far
 
             void build(const std::vector<SimUnit> &units, bool flying, const std::array<Geo::UnitDimensions, Geo::unitTypeCount> &dims)
             {
                 byX.clear();
                 widestExtent = 0;
+                widestStep = 1;
+                anyJumps = false;
                 for (const SimUnit &u : units)
                 {
                     if (u.flying != flying) continue;
                     byX.emplace_back(u.x, u.y);
                     const Geo::UnitDimensions &d = dims[std::size_t(u.unitType)];
                     widestExtent = std::max({widestExtent, d.left, d.right, d.up, d.down});
+                    // A step of the unit's speed, truncated per axis, moves it at most int(speed)
+                    // + 1 along either axis (one more for the float rounding); a speed without such
+                    // a bound counts as a jump.
+                    const float speed = std::fabs(u.speed);
+                    if (u.unitType == Types::Terran_Medic || !(speed <= 4096.0f))
+                        anyJumps = true;
+                    else
+                        widestStep = std::max(widestStep, int(speed) + 2);
                 }
                 std::sort(byX.begin(), byX.end());
             }
 
-            // Whether a unit lies within reach of (x, y) along both x and y.
-            bool anyWithin(int x, int y, int reach) const
+            // The least over the units of the larger of their x and y distances from (x, y);
+            // noDistance for none.
+            long long nearestAlongAxes(int x, int y) const
             {
-                const long long low = (long long)x - reach, high = (long long)x + reach;
-                auto it = std::lower_bound(byX.begin(), byX.end(), low,
-                                           [](const std::pair<int, int> &p, long long v) { return p.first < v; });
-                for (; it != byX.end() && it->first <= high; ++it)
-                    if (std::abs((long long)it->second - y) <= reach) return true;
-                return false;
+                const auto from = std::lower_bound(byX.begin(), byX.end(), x,
+                                                   [](const std::pair<int, int> &p, int v) { return p.first < v; });
+                long long best = noDistance;
+                for (auto it = from; it != byX.end() && (long long)it->first - x < best; ++it)
+                    best = std::min(best, std::max((long long)it->first - x, std::abs((long long)it->second - y)));
+                for (auto it = from; it != byX.begin() && x - (long long)std::prev(it)->first < best; --it)
+                    best = std::min(best, std::max(x - (long long)std::prev(it)->first, std::abs((long long)std::prev(it)->second - y)));
+                return best;
             }
         };
 
@@ -263,7 +280,7 @@ namespace CombatSim
             // unit's end of the choke and the way between the ends; set up at the first such search.
             struct CrossRead
             {
-                OrderedFromEnd *ordered;
+                OrderedFromEnd *ordered; // null until a search reads the list
                 BWAPI::Position mine;
                 long long between;
             };
@@ -277,6 +294,9 @@ namespace CombatSim
             // Every unit of the other side, per layer, for the Spider Mines' test of anything near.
             std::array<LayerPositions, 2> positions;
             std::array<bool, 2> positionsReady{};
+            // Whether the other side's units all stand where the simulation left them, once known in a turn.
+            bool othersSettled = false;
+            bool othersSettledKnown = false;
         };
 
         ChokeScratch &chokeScratch()
@@ -458,6 +478,12 @@ namespace CombatSim
             {
                 const int ownLabel = label(u);
                 const bool hitsGround = u.groundDamage > 0, hitsAir = u.airDamage > 0;
+                // A unit with a target changes it only for an enemy within its weapons' reach, and
+                // the nearest enemy of all is the one that would: so with a target, the lists
+                // whose every enemy lies beyond that reach are left unread.
+                const long long replacesWithin =
+                    t ? std::max(hitsGround ? (long long)u.groundMaxRangeSquared : 0, hitsAir ? (long long)u.airMaxRangeSquared : 0)
+                      : std::numeric_limits<long long>::max();
                 const auto consider = [&](std::size_t i, long long de) {
                     // c == t (or none) wins ties; otherwise the lower index does (asked only at a tie).
                     if (de < dC || (de == dC && c && c != t && i < std::size_t(c - others.data())))
@@ -487,11 +513,12 @@ namespace CombatSim
                         }
                         continue;
                     }
-                    const ChokeScratch::CrossRead &read = crossRead(others, labelSlot(ownLabel), bit);
+                    ChokeScratch::CrossRead &read = crossRead(labelSlot(ownLabel), bit);
                     const long long base = squaredDistance(u, read.mine) + read.between;
+                    if (base > replacesWithin) continue;
                     // Dead entries at the front are passed over at once: had the scan met one
                     // beyond dC it would have stopped there, and every later entry lies farther.
-                    OrderedFromEnd &ordered = *read.ordered;
+                    OrderedFromEnd &ordered = orderedFor(read, others, labelSlot(ownLabel), bit);
                     for (std::size_t k = ordered.firstNotDead(others);; ++k)
                     {
                         const OrderedFromEnd::Entry *entry = ordered.at(k);
@@ -535,10 +562,14 @@ namespace CombatSim
             // enemy's edge gap exceeds 96 pixels (and its range); while every unit of the layers it
             // hits lies farther than that, plus both units' extents and a margin for the octagonal
             // gap, along x or y, whichever is nearest does too, and the scan can be left out.
-            bool somethingNear(const SimUnit &mine, const std::vector<SimUnit> &others)
+            // Nothing near: the mine also learns for how many coming turns nothing can be, since it
+            // stands still while it waits and every enemy comes at most its layer's step nearer a
+            // turn (the sides only lose units, so the reach never grows).
+            bool somethingNear(SimUnit &mine, const std::vector<SimUnit> &others)
             {
                 const Geo::UnitDimensions &own = dims[std::size_t(mine.unitType)];
                 const int ownExtent = std::max({own.left, own.right, own.up, own.down});
+                long long quiet = maxQuietTurns;
                 for (std::size_t layer = 0; layer < 2; ++layer)
                 {
                     const bool flying = layer == 1;
@@ -550,10 +581,14 @@ namespace CombatSim
                         scratch.positionsReady[layer] = true;
                     }
                     const int reach = std::max(96, mine.groundMaxRange) + ownExtent + side.widestExtent + 8;
-                    if (side.anyWithin(mine.x, mine.y, reach)) return true;
+                    const long long nearest = side.nearestAlongAxes(mine.x, mine.y);
+                    if (nearest <= reach) return true;
+                    quiet = side.anyJumps ? 0 : std::min(quiet, (nearest - reach - 1) / side.widestStep);
                 }
+                mine.quietTurns = int(quiet);
                 return false;
             }
+            static constexpr long long maxQuietTurns = 1 << 30;
 
             // The first living unit of the other side with the id, by an index checked once per
             // side's turn (and built again only when the side changed) instead of a scan for every
@@ -603,7 +638,7 @@ namespace CombatSim
                 return s;
             }
 
-            const ChokeScratch::CrossRead &crossRead(const std::vector<SimUnit> &others, std::size_t ownSlot, int bit)
+            ChokeScratch::CrossRead &crossRead(std::size_t ownSlot, int bit)
             {
                 ChokeScratch &s = scratch;
                 const std::size_t key = ownSlot * 6 + std::size_t(bit);
@@ -613,9 +648,17 @@ namespace CombatSim
                 read.mine = battle.waypoint(d);
                 const BWAPI::Position theirs = battle.waypoint(-d);
                 read.between = squaredDistance(read.mine.x, read.mine.y, theirs.x, theirs.y);
-                read.ordered = &sortedFromEnd(others, chokeLabelValues[std::size_t(bit % 3)], -d, bit >= 3);
+                read.ordered = nullptr;
                 s.crossReady |= std::uint64_t(1) << key;
                 return read;
+            }
+
+            OrderedFromEnd &orderedFor(ChokeScratch::CrossRead &read, const std::vector<SimUnit> &others, std::size_t ownSlot, int bit)
+            {
+                if (read.ordered) return *read.ordered;
+                const int d = chokeLabelValues[ownSlot] - chokeLabelValues[std::size_t(bit % 3)];
+                read.ordered = &sortedFromEnd(others, chokeLabelValues[std::size_t(bit % 3)], -d, bit >= 3);
+                return *read.ordered;
             }
 
             // The enemies of one label and layer by squared distance from waypoint(endD), then index.
@@ -717,7 +760,8 @@ namespace CombatSim
                     occupancyMove(u, t->x, t->y);
                     dT = 0;
                 }
-                if (inRange(u, *t, weapon.minRange, weapon.maxRange))
+                const int gap = edgeGap(u, *t);
+                if (weapon.minRange <= gap && gap <= weapon.maxRange)
                 {
                     applyDamage(*t, weapon.damage, weapon.damageType, u);
                     if (u.unitType == Types::Terran_Siege_Tank_Siege_Mode && !t->flying)
@@ -728,7 +772,7 @@ namespace CombatSim
                     u.cooldown = weapon.cooldown;
                     return;
                 }
-                if (dT >= 1 && u.speed >= 1.0f) approach(u, *t, side);
+                if (dT >= 1 && u.speed >= 1.0f) approach(u, *t, side, gap);
             }
 
             void kite(SimUnit &u, const SimUnit &t, const Weapon &weapon, int side)
@@ -755,7 +799,8 @@ namespace CombatSim
                     stepToward(u, t.x, t.y);
             }
 
-            void approach(SimUnit &u, const SimUnit &t, int side)
+            // gap: the edge gap between u and t, the same both ways.
+            void approach(SimUnit &u, const SimUnit &t, int side, int gap)
             {
                 if (!choke)
                 {
@@ -765,7 +810,7 @@ namespace CombatSim
                 if (side == 2 && label(u) != label(t))
                 {
                     const int d = label(u) - label(t);
-                    const bool theyReach = u.flying ? inRange(t, u, 0, t.airMaxRange) : inRange(t, u, t.groundMinRange, t.groundMaxRange);
+                    const bool theyReach = u.flying ? 0 <= gap && gap <= t.airMaxRange : t.groundMinRange <= gap && gap <= t.groundMaxRange;
                     if (!theyReach && squaredDistance(t, battle.waypoint(d)) >= 1024)
                     {
                         hold(u, t, t.flying ? u.airMaxRange : u.groundMaxRange);
@@ -781,7 +826,16 @@ namespace CombatSim
                 auto &others = battle.units(3 - side);
                 SimUnit *victim = nullptr;
                 long long best = 0;
-                if (u.unitType == Types::Terran_Vulture_Spider_Mine && !somethingNear(u, others)) return false;
+                if (u.unitType == Types::Terran_Vulture_Spider_Mine)
+                {
+                    // The count holds while neither the mine nor an enemy was moved from outside.
+                    if (u.quietTurns > 0 && u.x == u.settledX && u.y == u.settledY && sideSettled(others))
+                    {
+                        --u.quietTurns;
+                        return false;
+                    }
+                    if (!somethingNear(u, others)) return false;
+                }
                 for (auto &e : others)
                 {
                     const long long de = squaredDistance(u, e);
@@ -847,6 +901,7 @@ namespace CombatSim
                 scratch.targetGridReady.fill(false);
                 scratch.openSearches = 0;
                 scratch.positionsReady.fill(false);
+                scratch.othersSettledKnown = false;
                 auto &units = battle.units(side);
                 for (std::size_t i = 0; i < units.size();)
                 {
@@ -870,8 +925,25 @@ namespace CombatSim
                         medicStep(u, side);
                     else
                         simulateUnit(u, side);
+                    // A unit moves only in its own action.
+                    u.settledX = u.x;
+                    u.settledY = u.y;
                     ++i;
                 }
+            }
+
+            // Whether every unit of the side stands where its last turn left it: none was placed
+            // or moved from outside the simulation since. Asked once a turn.
+            bool sideSettled(const std::vector<SimUnit> &units)
+            {
+                if (!scratch.othersSettledKnown)
+                {
+                    scratch.othersSettled = std::all_of(units.begin(), units.end(), [](const SimUnit &o) {
+                        return o.x == o.settledX && o.y == o.settledY;
+                    });
+                    scratch.othersSettledKnown = true;
+                }
+                return scratch.othersSettled;
             }
 
             void regenerate(SimUnit &u) const

@@ -47,6 +47,9 @@ void SimBattle::place(SimUnit unit, int side)
     unit.cellLabel = label(unit.cell);
     unit.moveCell = cellOf(unit.moveX, unit.moveY);
     unit.side = side;
+    // Whatever an earlier simulation taught the record, here it starts afresh.
+    unit.quietTurns = 0;
+    unit.settledX = unit.settledY = SimUnit{}.settledX;
     const int weight = throughChoke() && label(unit.cell) == 0 ? unit.sizeWeight : unit.cellWeight;
     auto &g = grids[side - 1];
     if (std::size_t(unit.cell) < g.size()) addWeight(g[unit.cell], weight);

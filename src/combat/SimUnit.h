@@ -44,4 +44,8 @@ struct SimUnit
     bool untargetable = false; // the other side never picks it
     int unitId = 0;
     int targetId = 0;          // preferred target's unit id, 0 for none
+    int quietTurns = 0;        // a Spider Mine's coming turns in which no enemy can come near it
+    // Where the unit's last simulated turn left it; a unit placed or moved since then differs.
+    int settledX = -2147483647 - 1;
+    int settledY = -2147483647 - 1;
 };

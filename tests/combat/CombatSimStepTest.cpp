@@ -1,4 +1,5 @@
 #include "SimTestSupport.h"
+#include "shell/Geo.h"
 
 #include <BWAPI/DamageType.h>
 #include <BWAPI/UnitSizeType.h>
@@ -479,6 +480,72 @@ namespace
         EXPECT_EQ(unit(1).y, 105);
     }
 
+    // A waiting mine leaves out the turns in which no enemy can have come near: whatever walks
+    // toward it from afar, at any speed and angle, sets it creeping in the first turn in which
+    // the walker's edge gap is within 96. Flyers, which a mine does not hit, are no reason to wake.
+    struct ApproachCase
+    {
+        UnitType walker;
+        int fromX;
+        int fromY;
+        float speed;
+    };
+
+    class MineWakeTest : public SimFightTest, public ::testing::WithParamInterface<ApproachCase>
+    {
+    };
+
+    TEST_P(MineWakeTest, WaitingMineCreepsTheFirstTurnAnEnemyIsWithin96)
+    {
+        const ApproachCase &c = GetParam();
+        SimUnit &walker = add(1, c.walker, c.fromX, c.fromY);
+        walker.moveX = 400;
+        walker.moveY = 400;
+        walker.moveCell = battle.cellOf(400, 400);
+        walker.speed = c.speed;
+        walker.speedSquared = c.speed * c.speed;
+        walker.untargetable = true;
+        add(1, U::Protoss_Observer, 420, 400).untargetable = true; // a flyer beside the mine all along
+        add(2, U::Terran_Vulture_Spider_Mine, 400, 400).untargetable = true;
+        int frame = 0;
+        for (; frame < 400; ++frame)
+        {
+            CombatSim::simulateFrame(battle);
+            const SimUnit &w = unit(1);
+            const SimUnit &mine = unit(2);
+            const int gap = Geo::edgeToEdgeDistance(c.walker, w.x, w.y, U::Terran_Vulture_Spider_Mine, 400, 400);
+            const bool moved = mine.x != 400 || mine.y != 400;
+            ASSERT_EQ(moved, gap <= 96) << "frame " << frame << ", walker at " << w.x << "," << w.y;
+            if (moved) break;
+        }
+        EXPECT_LT(frame, 400);
+    }
+
+    INSTANTIATE_TEST_SUITE_P(
+        Walkers, MineWakeTest,
+        ::testing::Values(ApproachCase{U::Protoss_Zealot, 1400, 400, 4.0f}, ApproachCase{U::Protoss_Dragoon, 400, 1300, 5.0f},
+                          ApproachCase{U::Terran_Vulture, 1200, 1100, 6.4f}, ApproachCase{U::Protoss_Zealot, 1100, 1300, 37.5f},
+                          ApproachCase{U::Zerg_Zergling, 300, 650, 1.5f}));
+
+    // A mine's record taken from an earlier simulation, placed again, keeps nothing of what that
+    // one taught it: it creeps at once toward an enemy beside it.
+    TEST_F(SuicideTest, PlacedAgainAMineForgetsItsWaitingTurns)
+    {
+        SimUnit mine = simUnitOf(U::Terran_Vulture_Spider_Mine, 100, 100, 50);
+        mine.quietTurns = 1000;
+        mine.settledX = 100;
+        mine.settledY = 100;
+        battle.place(mine, 1);
+        SimUnit zealot = simUnitOf(U::Protoss_Zealot, 180, 130, 51);
+        zealot.cooldown = 5;
+        zealot.settledX = 180;
+        zealot.settledY = 130;
+        battle.place(zealot, 2);
+        CombatSim::simulateFrame(battle);
+        EXPECT_EQ(unit(1).x, 114);
+        EXPECT_EQ(unit(1).y, 105);
+    }
+
     // A side emptied by its only mine striking still lets the other side take its turn, also in a
     // thread whose simulation has never seen a unit (its look-up tables are still empty).
     TEST_F(SuicideTest, SideEmptiedByAStrikeLeavesTheOtherSideItsTurn)
@@ -748,5 +815,47 @@ namespace
             PickCase{"FlyersOnlyForWhatHitsAir", U::Protoss_Zealot, {{U::Zerg_Mutalisk, 300, 64}, {U::Terran_Marine, 480, 200}}, 1},
             PickCase{"FlyersForWhatHitsAir", U::Protoss_Dragoon, {{U::Zerg_Mutalisk, 300, 64}, {U::Terran_Marine, 480, 200}}, 0},
             PickCase{"InsideMinimumRangeIsPassedOver", U::Terran_Siege_Tank_Siege_Mode, {{U::Terran_Marine, 130, 64}, {U::Terran_Marine, 450, 64}}, 1}),
+        [](const auto &info) { return info.param.name; });
+
+    // A unit whose target is out of its range turns to the enemy nearest by the way through the
+    // choke only when that one lies within the reach of the weapon for its layer: here a Goliath
+    // at (100, 64), its far target across the choke, and one more enemy past end2, 140 pixels
+    // away by the way through the choke.
+    struct ReachCase
+    {
+        std::string name;
+        int groundRange;
+        int airRange;
+        UnitType enemy;
+        bool turns;
+    };
+
+    class ChokeReachTest : public ChokeTest, public ::testing::WithParamInterface<ReachCase>
+    {
+    };
+
+    TEST_P(ChokeReachTest, TargetOutOfRangeGivesWayOnlyWithinReach)
+    {
+        const ReachCase &c = GetParam();
+        SimUnit &goliath = add(1, U::Terran_Goliath, 100, 64);
+        goliath.groundMaxRange = c.groundRange;
+        goliath.groundMaxRangeSquared = c.groundRange * c.groundRange;
+        goliath.airMaxRange = c.airRange;
+        goliath.airMaxRangeSquared = c.airRange * c.airRange;
+        goliath.targetId = add(2, U::Terran_Marine, 480, 200).unitId;
+        const int nearer = add(2, c.enemy, 300, 64).unitId;
+        for (SimUnit &e : battle.units(2)) e.cooldown = 50;
+        CombatSim::simulateFrame(battle);
+        EXPECT_EQ(unit(1).targetId, c.turns ? nearer : 2);
+    }
+
+    INSTANTIATE_TEST_SUITE_P(
+        Reaches, ChokeReachTest,
+        ::testing::Values(ReachCase{"FlyerWithinAirReach", 128, 256, U::Zerg_Mutalisk, true},
+                          ReachCase{"GroundWithinGroundReach", 256, 128, U::Terran_Marine, true},
+                          ReachCase{"GroundJustWithinGroundReach", 160, 128, U::Terran_Marine, true},
+                          ReachCase{"GroundBeyondReach", 128, 128, U::Terran_Marine, false},
+                          ReachCase{"FlyerBeyondReach", 128, 128, U::Zerg_Mutalisk, false},
+                          ReachCase{"FlyerBeyondAirReachWithinGround", 256, 128, U::Zerg_Mutalisk, false}),
         [](const auto &info) { return info.param.name; });
 }
