@@ -104,40 +104,83 @@ namespace WallFinder
                 for (int y = tile.y - 1; y <= tile.y + 1; ++y) spots.erase({x, y});
         }
 
+        // A place for a piece with its value and the tile a unit leaves the Gateway by.
+        struct ValuedSpot
+        {
+            BWAPI::TilePosition tile;
+            BWAPI::TilePosition exit;
+            double value;
+            bool preferred; // taken without the path test
+        };
+
+        // The spot of greatest value that is preferred or keeps the path open, the first listed among
+        // equal values; noTile when none does.
+        BWAPI::TilePosition bestSpotKeepingPathOpen(const WallLayout &layout, BWAPI::UnitType type, std::vector<ValuedSpot> &spots,
+                                                    int base, int factor)
+        {
+            std::stable_sort(spots.begin(), spots.end(), [](const ValuedSpot &a, const ValuedSpot &b) { return a.value > b.value; });
+            for (const ValuedSpot &spot : spots)
+                if (spot.preferred || keepsPathOpen(layout, type, spot.tile, spot.exit, base, factor)) return spot.tile;
+            return noTile;
+        }
+
         struct PassResult
         {
             Candidate pair;
             PylonRule rule;
         };
 
-        // One ranking pass over the pairs with a Pylon rule; the winner, if any.
+        // A pair that may win a ranking pass: what the pass compares it by, known before its Pylon.
+        struct RankedPair
+        {
+            const Candidate *pair;
+            double weight;
+            double reach;
+        };
+
+        // One ranking pass over the pairs with a Pylon rule; the winner, if any: of the pairs the rule
+        // finds a Pylon for, the one of least weight, then of greatest reach, then the first listed.
+        // Only the Pylon search costs (it asks for paths), so the pairs are tried from the best down
+        // and the first with a Pylon wins; no pair that could not win is searched.
         std::optional<PassResult> rankPairs(const std::vector<Candidate> &pairs, PylonRule rule, int base, bool recheckPlacement)
         {
-            std::optional<PassResult> winner;
-            double bestWeight = 0, bestReach = 0;
+            std::vector<RankedPair> ranked;
+            bool anyUnordered = false;
             for (const auto &pair : pairs)
             {
                 // Reserved spots may have joined since the pairs were listed.
                 if (recheckPlacement && (!canPlace(Protoss_Forge, pair.forge) || !canPlace(Protoss_Gateway, pair.gateway))) continue;
-                const WallLayout layout = pair.toLayout();
-                const double pairReach = reach(layout);
+                const double pairReach = reach(pair.toLayout());
                 if (pairReach < 192) continue;
-                BWAPI::TilePosition pylon;
-                {
-                    TemporaryPlacement forge(Protoss_Forge, pair.forge);
-                    TemporaryPlacement gateway(Protoss_Gateway, pair.gateway);
-                    pylon = rule(layout, base);
-                }
-                if (!pylon.isValid()) continue;
                 const double weight = pairWeight(pair);
-                if (!winner || weight < bestWeight || (weight == bestWeight && pairReach > bestReach))
-                {
-                    winner = PassResult{pair, rule};
-                    bestWeight = weight;
-                    bestReach = pairReach;
-                }
+                anyUnordered = anyUnordered || std::isnan(weight);
+                ranked.push_back({&pair, weight, pairReach});
             }
-            return winner;
+            auto hasPylon = [&](const Candidate &pair) {
+                const WallLayout layout = pair.toLayout();
+                TemporaryPlacement forge(Protoss_Forge, pair.forge);
+                TemporaryPlacement gateway(Protoss_Gateway, pair.gateway);
+                return rule(layout, base).isValid();
+            };
+            auto beats = [](const RankedPair &a, const RankedPair &b) {
+                return a.weight < b.weight || (a.weight == b.weight && a.reach > b.reach);
+            };
+
+            // A weight of no value compares with nothing: such a pair wins only as the first with a
+            // Pylon and then stays, so the pairs are walked in their order, each searched only when
+            // it would take the lead.
+            if (anyUnordered)
+            {
+                const RankedPair *winner = nullptr;
+                for (const RankedPair &pair : ranked)
+                    if ((!winner || beats(pair, *winner)) && hasPylon(*pair.pair)) winner = &pair;
+                if (!winner) return std::nullopt;
+                return PassResult{*winner->pair, rule};
+            }
+            std::stable_sort(ranked.begin(), ranked.end(), beats);
+            for (const RankedPair &pair : ranked)
+                if (hasPylon(*pair.pair)) return PassResult{*pair.pair, rule};
+            return std::nullopt;
         }
     }
 
@@ -265,8 +308,9 @@ namespace WallFinder
         const BWAPI::Position n = natural->centre;
         const BWAPI::Position start(pathStart.x * 32 + 16, pathStart.y * 32 + 16);
         const double pairReach = reach(layout);
-        double best = 0;
-        BWAPI::TilePosition result = noTile;
+        // The spot of greatest value that keeps the path open, the first found among equals: tried
+        // from the best down, so that only spots that would win ask for a path.
+        std::vector<ValuedSpot> spots;
         for (int x = g.x - 10; x <= g.x + 10; ++x)
             for (int y = g.y - 10; y <= g.y + 10; ++y)
             {
@@ -282,13 +326,10 @@ namespace WallFinder
                 const BWAPI::TilePosition exit = gatewayExit(layout, Protoss_Pylon, p);
                 if (!exit.isValid()) continue;
                 const double value = centre.getDistance(start) / centre.getDistance(n);
-                if (value > best && keepsPathOpen(layout, Protoss_Pylon, p, exit, base, 2))
-                {
-                    best = value;
-                    result = p;
-                }
+                // Only a spot worth more than nothing is chosen (a value of no number never is).
+                if (value > 0) spots.push_back({p, exit, value, false});
             }
-        return result;
+        return bestSpotKeepingPathOpen(layout, Protoss_Pylon, spots, base, 2);
     }
 
     BWAPI::TilePosition nextCannon(const WallLayout &layout, int base, const std::set<BWAPI::TilePosition> &preferred)
@@ -296,8 +337,9 @@ namespace WallFinder
         const BWAPI::Position fc = forgeCentre(layout.forge), gc = gatewayCentre(layout.gateway);
         const BWAPI::TilePosition centre = layout.pylon.isValid() ? layout.pylon : BWAPI::TilePosition(middle(fc, gc) / 32);
         const bool pairAdjacent = adjacent(layout.forge, layout.gateway);
-        double best = 0;
-        BWAPI::TilePosition result = noTile;
+        // The spot of greatest value that is preferred or keeps the path open, the first found among
+        // equals: tried from the best down, so that only spots that would win ask for a path.
+        std::vector<ValuedSpot> spots;
         for (int x = centre.x - 10; x <= centre.x + 10; ++x)
             for (int y = centre.y - 10; y <= centre.y + 10; ++y)
             {
@@ -343,12 +385,9 @@ namespace WallFinder
                 const double value = 1 / (std::pow(0.95, blocked) * e * s);
                 // A cannon centred on the gap itself would score without bound.
                 if (!std::isfinite(value)) continue;
-                if (value <= best) continue;
-                if (!isPreferred && !keepsPathOpen(layout, Protoss_Photon_Cannon, t, exit, base, 3)) continue;
-                best = value;
-                result = t;
+                if (value > 0) spots.push_back({t, exit, value, isPreferred});
             }
-        return result;
+        return bestSpotKeepingPathOpen(layout, Protoss_Photon_Cannon, spots, base, 3);
     }
 
     WallLayout findWallLayout()

@@ -695,3 +695,45 @@ TEST(WallSearchChoiceTest, NextCannonNeverStandsOnAPlugPosition)
     // A preferred tile needs no further test.
     EXPECT_EQ(WallFinder::nextCannon(wall, base, {best}), best);
 }
+
+// The walls chosen on the test maps, piece by piece. The choice follows from many ranked candidates,
+// each tested by a path search; the search may find them in any order it likes, but which candidate
+// wins must never change: the best one by value that keeps the way out open, the first found among
+// equals.
+TEST(WallSearchChoiceTest, ChosenWallsStayTheSame)
+{
+    struct Case
+    {
+        const char *name;
+        host::MapData map;
+        bool withoutPylonOptions; // only the second pass, with a Pylon anywhere, can wall the exit
+        TilePosition forge, gateway, pylon;
+        std::vector<TilePosition> cannons;
+    };
+    Case cases[] = {
+        {"horizontal exit", naturalWithBottomExit(44, 8), false, {44, 36}, {48, 35}, {50, 33}, {{44, 34}, {48, 33}, {44, 32}, {50, 31}, {48, 31}, {52, 30}}},
+        {"vertical exit", naturalWithRightExit(14, 8), false, {63, 20}, {64, 17}, {58, 17}, {{62, 18}, {62, 16}, {61, 20}, {60, 18}, {60, 16}, {59, 20}}},
+        {"diagonal exit", naturalWithDiagonalExit(), false, {62, 34}, {66, 31}, {63, 30}, {{62, 32}, {61, 30}, {65, 27}, {59, 29}, {61, 28}, {59, 27}}},
+        {"exit beside the natural", naturalBesideExit(), false, {44, 17}, {48, 17}, {47, 13}, {{44, 15}, {42, 16}, {49, 15}, {46, 15}, {51, 15}, {45, 13}}},
+        {"exit beside the natural, no Pylon options", naturalBesideExit(), true, {44, 22}, {48, 21}, {47, 18}, {{44, 20}, {50, 19}, {46, 20}, {44, 18}, {50, 17}, {48, 16}}},
+        {"eggs at one end of the exit", naturalWithEggsAtTheExit(), false, {44, 36}, {48, 35}, {50, 33}, {{48, 33}, {44, 33}, {50, 31}, {48, 31}, {44, 31}, {52, 30}}},
+    };
+    for (auto &c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WallWorld world(std::move(c.map), ourMain);
+        WallLayout wall;
+        if (c.withoutPylonOptions)
+        {
+            world.prepareSearch();
+            WallFinder::naturalOptions.clear();
+            wall = WallFinder::findWallLayout();
+        }
+        else
+            wall = WallFinder::findWall(world.start.main);
+        EXPECT_EQ(wall.forge, c.forge);
+        EXPECT_EQ(wall.gateway, c.gateway);
+        EXPECT_EQ(wall.pylon, c.pylon);
+        EXPECT_EQ(wall.cannons, c.cannons);
+    }
+}
