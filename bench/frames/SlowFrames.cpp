@@ -155,7 +155,10 @@ int main(int argc, char **argv)
     KestrimbardAIModule::stepObserver = &mark;
     game.refresh();
     BWAPI::BroodwarPtr = game.view(0);
-    module.onStart();
+    {
+        host::HostGame::PlayerCall call(game);
+        module.onStart();
+    }
     if (other) other->startGame(game, 1);
     if (scripted) scripted->onStart();
 
@@ -164,7 +167,12 @@ int main(int argc, char **argv)
     while (!game.isOver() && game.frame() < frameLimit)
     {
         BWAPI::BroodwarPtr = game.view(0);
-        TimedFrame t = timeFrame(module, game.frame());
+        TimedFrame t;
+        {
+            // As the host runs a module: the game stands still through its call.
+            host::HostGame::PlayerCall call(game);
+            t = timeFrame(module, game.frame());
+        }
         total += t.millis;
         slowest.push_back(std::move(t));
         std::sort(slowest.begin(), slowest.end(), [](const TimedFrame &a, const TimedFrame &b) { return a.cpuMillis > b.cpuMillis; });

@@ -122,7 +122,6 @@ namespace host
         players_.push_back(neutral);
 
         const int viewers = playerCount();
-        for (int i = 0; i < viewers; ++i) views_.push_back(std::make_unique<GameView>(*this, i));
         events_.resize(std::size_t(viewers));
         knownUnits_.resize(std::size_t(viewers));
         diedThisFrame_.resize(std::size_t(viewers));
@@ -131,6 +130,8 @@ namespace host
         explored_ = revealed_;
         viewerCount_ = viewers;
         visible_.assign(std::size_t(viewers) * std::size_t(map_.width) * std::size_t(map_.height), 0);
+        // After the tiles: each view keeps where its viewer's tiles are.
+        for (int i = 0; i < viewers; ++i) views_.push_back(std::make_unique<GameView>(*this, i));
         lastErrors_.assign(std::size_t(viewers), Errors::None);
         creep_.assign(std::size_t(map_.width) * map_.height, 0);
 

@@ -247,8 +247,9 @@ namespace host
 
     // ---- GameView
 
-    GameView::GameView(HostGame &game, int viewer) : game_(game), viewer_(viewer)
+    GameView::GameView(HostGame &game, int viewer) : game_(game), viewer_(viewer), visible_(game.visibleTiles(viewer))
     {
+        if (!visible_.tiles) visible_.stale = &noTiles_;
         for (int i = 0; i <= game.neutralPlayer(); ++i) players_.push_back(std::make_unique<PlayerView>(game, viewer, i));
     }
 

@@ -269,7 +269,16 @@ namespace host
         bool isWalkable(int walkX, int walkY) const override { return game_.map().isWalkable(walkX, walkY); }
         bool isBuildable(int tileX, int tileY, bool includeBuildings) const override { return game_.isBuildable(tileX, tileY, includeBuildings); }
         int getGroundHeight(int tileX, int tileY) const override { return game_.map().groundHeightAt(tileX, tileY); }
-        bool isVisible(int tileX, int tileY) const override { return game_.isVisible(viewer_, tileX, tileY); }
+        // Modules ask this of half the map every frame: the tiles are read straight while they are current.
+        bool isVisible(int tileX, int tileY) const override
+        {
+            if (!*visible_.stale)
+            {
+                return unsigned(tileX) < visible_.width && unsigned(tileY) < visible_.height &&
+                       visible_.tiles[std::size_t(tileY) * visible_.width + unsigned(tileX)] != 0;
+            }
+            return game_.isVisible(viewer_, tileX, tileY);
+        }
         bool isExplored(int tileX, int tileY) const override { return game_.isExplored(viewer_, tileX, tileY); }
         bool hasCreep(int tileX, int tileY) const override { return game_.hasCreep(tileX, tileY); }
         bool hasPowerPrecise(int x, int y, BWAPI::UnitType unitType) const override { return game_.hasPower(viewer_, x, y, unitType); }
@@ -292,6 +301,8 @@ namespace host
 
         HostGame &game_;
         int viewer_;
+        HostGame::VisibleTiles visible_;
+        static constexpr bool noTiles_ = true; // the stand-in for a view without tiles: always asked of the game
         std::vector<std::unique_ptr<PlayerView>> players_;
         mutable std::deque<std::unique_ptr<UnitView>> units_;     // by unit id, made on first use
         mutable std::deque<std::unique_ptr<BulletView>> bullets_; // by bullet id

@@ -91,10 +91,11 @@ void MyUnitImpl::update(Unit unit)
         if (nowAccessible) orderTimerEstimate = 0;
     }
 
-    UnitCommand last = unit->getLastCommand();
-    if (last.getTarget() && last.getTarget()->exists())
+    const UnitCommand given = unit->getLastCommand();
+    UnitCommand last = given;
+    if (Unit target = last.getTarget(); target && target->exists())
     {
-        const Position at = clampToMap(last.getTarget()->getPosition());
+        const Position at = clampToMap(target->getPosition());
         last.x = at.x;
         last.y = at.y;
     }
@@ -105,31 +106,32 @@ void MyUnitImpl::update(Unit unit)
     }
     commandPredictionValid = false;
 
-    if (unit->isCompleted() && completedFrame == -1)
+    const bool nowCompleted = unit->isCompleted();
+    if (nowCompleted && completedFrame == -1)
     {
         completedFrame = currentFrame;
         producer = nullptr;
     }
 
     // A drop of more than 45 energy is a spell cast.
-    if (energy - unit->getEnergy() > 45) lastEnergyDropFrame = currentFrame;
-    energy = unit->getEnergy();
+    const int nowEnergy = unit->getEnergy();
+    if (energy - nowEnergy > 45) lastEnergyDropFrame = currentFrame;
+    energy = nowEnergy;
 
-    recordOwnAttack(unit);
+    recordOwnAttack(unit, given);
 
     UnitImpl::update(unit);
 
     commandThisFrame = false;
     pendingMove.reset();
 
-    if (type.isBuilding() && !unit->isCompleted() && unit->isUnderAttack() && unit->canCancelConstruction() &&
+    if (type.isBuilding() && !nowCompleted && unit->isUnderAttack() && unit->canCancelConstruction() &&
         unit->getHitPoints() + unit->getShields() < 20)
         issue(UnitCommand::cancelConstruction(unit));
 }
 
-void MyUnitImpl::recordOwnAttack(Unit unit)
+void MyUnitImpl::recordOwnAttack(Unit unit, const UnitCommand &last)
 {
-    const UnitCommand last = unit->getLastCommand();
     const bool attackCommand = last.getType() == UnitCommandTypes::Attack_Unit;
     if (!attackCommand && unit->getOrder() != Orders::AttackUnit) return;
     const int cooldown = std::max(unit->getGroundWeaponCooldown(), unit->getAirWeaponCooldown());

@@ -119,5 +119,6 @@ protected:
     bool lastCommandTargets(BWAPI::UnitCommandType kind, BWAPI::Unit target) const;
 
 private:
-    void recordOwnAttack(BWAPI::Unit unit);
+    // `last` is the unit's last command as the game gives it.
+    void recordOwnAttack(BWAPI::Unit unit, const BWAPI::UnitCommand &last);
 };

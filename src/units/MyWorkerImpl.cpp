@@ -31,16 +31,16 @@ void MyWorkerImpl::update(Unit unit)
     if (!completed && unit->isCompleted()) completedPosition = unit->getPosition();
     MyUnitImpl::update(unit);
     updateBytes(unit);
-    updateOrderTimer(unit);
-    lastOrder = unit->getOrder();
+    const Order order = unit->getOrder();
+    updateOrderTimer(unit, order);
+    lastOrder = order;
 }
 
-void MyWorkerImpl::updateOrderTimer(Unit unit)
+void MyWorkerImpl::updateOrderTimer(Unit unit, Order order)
 {
     // On the frame the game resets its order timers the estimate is left alone, except where the
     // new value is certain.
     const bool resetFrame = UnitUtil::isOrderTimerResetFrame();
-    const Order order = unit->getOrder();
     const bool nowCarrying = unit->isCarryingMinerals() || unit->isCarryingGas();
     // Gathers older than one latency can never take effect again: dropping them keeps the set to
     // the last few frames' commands instead of the whole game's.

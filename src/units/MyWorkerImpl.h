@@ -44,5 +44,5 @@ public:
 
 private:
     void updateBytes(BWAPI::Unit unit);
-    void updateOrderTimer(BWAPI::Unit unit);
+    void updateOrderTimer(BWAPI::Unit unit, BWAPI::Order order);
 };

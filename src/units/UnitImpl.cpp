@@ -22,6 +22,7 @@ namespace
 
     bool isDisabled(Unit unit) { return unit->getStasisTimer() != 0 || unit->getLockdownTimer() != 0; }
     bool isFlying(Unit unit) { return unit->getType().isFlyer() || unit->isLifted(); }
+    bool isFlying(Unit unit, UnitType type) { return type.isFlyer() || unit->isLifted(); }
     int largerCooldown(Unit unit) { return std::max(unit->getGroundWeaponCooldown(), unit->getAirWeaponCooldown()); }
 
     Position clampToMap(int x, int y)
@@ -92,39 +93,44 @@ void UnitImpl::update(Unit unit)
     targetDistanceScratch = -1;
 
     const int gameFrame = BroodwarPtr->getFrameCount();
-    if (unit->getLastCommandFrame() >= gameFrame - 1) lastCommandFrame = currentFrame + (unit->getLastCommandFrame() - gameFrame);
+    if (const int commandFrame = unit->getLastCommandFrame(); commandFrame >= gameFrame - 1)
+        lastCommandFrame = currentFrame + (commandFrame - gameFrame);
 
-    updateGrids(unit);
+    const UnitType newType = unit->getType();
+    const bool newBurrowed = unit->isBurrowed();
+    const Reading now{unit->getPlayer(), newType,     unit->getPosition(),           unit->isCompleted(), newBurrowed,
+                      isDisabled(unit),  isFlying(unit, newType), isBeingManufacturedOrCarried()};
+    updateGrids(unit, now);
 
-    owner = unit->getPlayer();
-    type = unit->getType();
+    owner = now.owner;
+    type = now.type;
     lastSeenFrame = currentFrame;
-    if (unit->getPosition() != position) lastMoveFrame = currentFrame;
+    if (now.position != position) lastMoveFrame = currentFrame;
 
-    position = unit->getPosition();
+    position = now.position;
     tileX = position.x >> 5;
     tileY = position.y >> 5;
     estimatedPosition = position;
     angle = unit->getAngle();
     lostVanguardDistance = 0;
     estimatedPositionValid = presentAtPosition = positionTileVisible = true;
-    manufacturedOrCarried = isBeingManufacturedOrCarried();
+    manufacturedOrCarried = now.carried;
 
     std::fill(predictedPositions.begin(), predictedPositions.end(), position);
     predictedThisFrame = headingCached = speedCached = false;
 
-    if (owner->getRace() == Races::Terran && unit->isCompleted() && unit->getHitPoints() > hitPoints)
-        lastHealFrame = currentFrame;
+    const int newHitPoints = unit->getHitPoints();
+    const int newShields = unit->getShields();
+    const bool terran = owner->getRace() == Races::Terran;
+    if (terran && now.completed && newHitPoints > hitPoints) lastHealFrame = currentFrame;
     // A Terran building losing hit points on its own is burning.
-    if (unit->getShields() < shields ||
-        (unit->getHitPoints() < hitPoints && !(owner->getRace() == Races::Terran && type.isBuilding())))
-        lastDamagedFrame = currentFrame;
+    if (newShields < shields || (newHitPoints < hitPoints && !(terran && type.isBuilding()))) lastDamagedFrame = currentFrame;
 
-    undetected = isUndetected(unit);
+    undetected = (newBurrowed || unit->isCloaked() || type.hasPermanentCloak()) && !unit->isDetected();
     if (!undetected)
     {
-        hitPoints = predictedHitPoints = unit->getHitPoints();
-        shields = predictedShields = unit->getShields();
+        hitPoints = predictedHitPoints = newHitPoints;
+        shields = predictedShields = newShields;
     }
     else if (hitPoints == 0)
     {
@@ -133,27 +139,29 @@ void UnitImpl::update(Unit unit)
         shields = predictedShields = type.maxShields();
     }
 
-    disabled = isDisabled(unit);
-    burrowed = unit->isBurrowed();
+    disabled = now.disabled;
+    burrowed = newBurrowed;
     burrowingSeenFrame = unit->getOrder() == Orders::Burrowing ? currentFrame : -1;
-    completed = unit->isCompleted();
-    estimateCompletionFrame(unit, estimatedCompletionFrame);
-    flying = isFlying(unit);
+    completed = now.completed;
+    // Only an unfinished building needs the game asked for its estimate.
+    if (!type.isBuilding() || completed) estimatedCompletionFrame = -1;
+    else estimateCompletionFrame(unit, estimatedCompletionFrame);
+    flying = now.flying;
 
-    if (unit->isVisible()) updateAttacks(unit);
+    if (unit->isVisible()) updateAttacks(largerCooldown(unit), unit->getStimTimer());
     updatePredictedDamage();
 }
 
-void UnitImpl::updateGrids(Unit unit)
+void UnitImpl::updateGrids(Unit unit, const Reading &now)
 {
-    const Player newOwner = unit->getPlayer();
-    const UnitType newType = unit->getType();
-    const Position newPosition = unit->getPosition();
-    const bool newCompleted = unit->isCompleted();
-    const bool newBurrowed = unit->isBurrowed();
-    const bool newDisabled = isDisabled(unit);
-    const bool newFlying = isFlying(unit);
-    const bool newCarried = isBeingManufacturedOrCarried();
+    const Player newOwner = now.owner;
+    const UnitType newType = now.type;
+    const Position newPosition = now.position;
+    const bool newCompleted = now.completed;
+    const bool newBurrowed = now.burrowed;
+    const bool newDisabled = now.disabled;
+    const bool newFlying = now.flying;
+    const bool newCarried = now.carried;
     const bool wasInGrids = inGrids();
 
     auto leave = [&] {
@@ -232,9 +240,8 @@ void UnitImpl::updateGrids(Unit unit)
                                      newPosition.y, position.x, position.y, completedNow);
 }
 
-void UnitImpl::updateAttacks(Unit unit)
+void UnitImpl::updateAttacks(int cooldown, int stimTimer)
 {
-    const int cooldown = largerCooldown(unit);
     if (cooldown > 0 && cooldown > cooldownUntil - currentFrame + 1)
     {
         lastAttackStartFrame = currentFrame;
@@ -247,7 +254,7 @@ void UnitImpl::updateAttacks(Unit unit)
         if (getDistance(currentTarget) < range(currentTarget)) orderTimerEstimate = cooldown;
     }
     cooldownUntil = currentFrame + cooldown;
-    stimUntil = currentFrame + unit->getStimTimer();
+    stimUntil = currentFrame + stimTimer;
 }
 
 void UnitImpl::updatePredictedDamage()
@@ -496,3 +503,4 @@ void estimateCompletionFrame(Unit unit, int &frame)
     const double done = double(hp - start) / double(maxHp - start);
     frame = currentFrame + UnitUtil::buildTime(type) - int(type.buildTime() * done);
 }
+

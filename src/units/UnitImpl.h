@@ -123,9 +123,22 @@ public:
     std::shared_ptr<UnitImpl> currentTarget;
 
 private:
+    // What one refresh reads of the game's unit, each asked once: the refresh looks at most of
+    // these several times, and every question to the game costs a call through its interface.
+    struct Reading
+    {
+        BWAPI::Player owner;
+        BWAPI::UnitType type;
+        BWAPI::Position position;
+        bool completed;
+        bool burrowed;
+        bool disabled;
+        bool flying;
+        bool carried;
+    };
     int rangeAgainst(bool flyingTarget) const;
-    void updateGrids(BWAPI::Unit unit);
-    void updateAttacks(BWAPI::Unit unit);
+    void updateGrids(BWAPI::Unit unit, const Reading &now);
+    void updateAttacks(int cooldown, int stimTimer);
     void updatePredictedDamage();
 };
 

@@ -106,21 +106,29 @@ bool UnitImpl::updateLastPosition()
     estimatedPosition = position;
     estimatedPositionValid = presentAtPosition;
 
-    const std::optional<General::AttackReference> reference = General::attackReference();
-    const bool hasReference = reference && reference->vanguard;
+    // Asked only of the units it can concern: most out of sight never fell back from our attack.
+    auto attackReference = [] {
+        std::optional<General::AttackReference> reference = General::attackReference();
+        if (reference && !reference->vanguard) reference.reset();
+        return reference;
+    };
 
     if (lastSeenFrame == currentFrame - 1)
     {
         if (flying || burrowed || type.isBuilding() || type == UnitTypes::Terran_Siege_Tank_Siege_Mode ||
-            !UnitUtil::isCombatUnit(type) || !hasReference)
+            !UnitUtil::isCombatUnit(type))
             return false;
+        const std::optional<General::AttackReference> reference = attackReference();
+        if (!reference) return false;
         const int distance = position.getApproxDistance(reference->vanguard->position);
         if (distance > 640) return false;
         lostVanguardDistance = distance;
         return true;
     }
 
-    if (lostVanguardDistance == 0 || !hasReference) return false;
+    if (lostVanguardDistance == 0) return false;
+    const std::optional<General::AttackReference> reference = attackReference();
+    if (!reference) return false;
 
     const UnitImpl &vanguard = *reference->vanguard;
     const Position target = reference->target;

@@ -165,9 +165,10 @@ namespace Units
                     file(unit);
                 }
 
-                if (isRefineryType(u->getType())) setRefinery(u, unit);
-                if (u->getOrder() == Orders::Upgrade) upgradesInProgress.insert(u->getUpgrade());
-                if (u->getOrder() == Orders::ResearchTech) researchInProgress.insert(u->getTech());
+                if (isRefineryType(unit->type)) setRefinery(u, unit);
+                const Order order = u->getOrder();
+                if (order == Orders::Upgrade) upgradesInProgress.insert(u->getUpgrade());
+                if (order == Orders::ResearchTech) researchInProgress.insert(u->getTech());
                 // The game links both ways between producer and product; only a unit still being
                 // made gets a producer.
                 if (Unit built = u->getBuildUnit())

@@ -227,6 +227,37 @@ TEST(GameView, MapQueriesOutsideTheMapAnswerFalse)
     }
 }
 
+// Each view reads its own viewer's tiles, and a sight that changed since the last computation is
+// seen at once, before the next frame.
+TEST(GameView, TileVisibilityFollowsEachViewersSightAtOnce)
+{
+    HostGame game(hosttest::twoBaseMap(), twoPlayers());
+    game.placeStartingUnits();
+    auto sameAsGame = [&](const char *when) {
+        SCOPED_TRACE(when);
+        int differing = 0;
+        for (int viewer = 0; viewer < 2; ++viewer)
+            for (int y = -1; y <= 64; ++y)
+                for (int x = -1; x <= 64; ++x)
+                    if (game.view(viewer)->isVisible(x, y) != game.isVisible(viewer, x, y)) ++differing;
+        EXPECT_EQ(differing, 0);
+    };
+    sameAsGame("at the start");
+    EXPECT_FALSE(game.view(0)->isVisible(32, 32));
+    EXPECT_FALSE(game.view(1)->isVisible(32, 32));
+
+    HostUnit &scout = game.createUnit(0, UT::Protoss_Probe, {32 * 32 + 16, 32 * 32 + 16});
+    EXPECT_TRUE(game.view(0)->isVisible(32, 32)) << "a new unit's sight, before any frame";
+    EXPECT_FALSE(game.view(1)->isVisible(32, 32)) << "the other viewer's tiles";
+    sameAsGame("after a unit appeared");
+
+    scout.position = {20 * 32 + 16, 40 * 32 + 16};
+    game.advanceFrame();
+    EXPECT_FALSE(game.view(0)->isVisible(32, 32)) << "left behind";
+    EXPECT_TRUE(game.view(0)->isVisible(20, 40));
+    sameAsGame("after the unit moved");
+}
+
 // Every start location of the map is known, but which one is the enemy's only once it is seen.
 TEST(GameView, TheEnemyStartLocationIsUnknownUntilSeen)
 {
