@@ -265,23 +265,25 @@ namespace
     }
 
     // Two rooms joined by a corridor: a real choke for the through-choke results.
+    host::MapData twoRoomsMap(BWAPI::TilePosition ourStart, BWAPI::TilePosition enemyStart)
+    {
+        using Side = host::MapBuilder::Side;
+        return host::MapBuilder(64, 64)
+            .name("Two rooms")
+            .room(1, 1, 28, 62)
+            .room(35, 1, 28, 62)
+            .corridor({29, 32}, {34, 32}, 2)
+            .startLocation(ourStart)
+            .base(ourStart, Side::Left, Side::Top)
+            .startLocation(enemyStart)
+            .base(enemyStart, Side::Right, Side::Bottom)
+            .build();
+    }
+
     class ChokeDecisionTest : public DecisionTest
     {
     protected:
-        host::MapData makeMap() override
-        {
-            using Side = host::MapBuilder::Side;
-            return host::MapBuilder(64, 64)
-                .name("Two rooms")
-                .room(1, 1, 28, 62)
-                .room(35, 1, 28, 62)
-                .corridor({29, 32}, {34, 32}, 2)
-                .startLocation(ourStart)
-                .base(ourStart, Side::Left, Side::Top)
-                .startLocation(enemyStart)
-                .base(enemyStart, Side::Right, Side::Bottom)
-                .build();
-        }
+        host::MapData makeMap() override { return twoRoomsMap(ourStart, enemyStart); }
 
         Choke *corridor() { return PathFinding::getNarrowChokeOnPath(400, 1040, 1600, 1040, U::Protoss_Dragoon); }
     };
@@ -499,20 +501,7 @@ namespace
     class SquadAtChokeTest : public AttackSquadTest
     {
     protected:
-        host::MapData makeMap() override
-        {
-            using Side = host::MapBuilder::Side;
-            return host::MapBuilder(64, 64)
-                .name("Two rooms")
-                .room(1, 1, 28, 62)
-                .room(35, 1, 28, 62)
-                .corridor({29, 32}, {34, 32}, 2)
-                .startLocation(ourStart)
-                .base(ourStart, Side::Left, Side::Top)
-                .startLocation(enemyStart)
-                .base(enemyStart, Side::Right, Side::Bottom)
-                .build();
-        }
+        host::MapData makeMap() override { return twoRoomsMap(ourStart, enemyStart); }
         void SetUp() override
         {
             AttackSquadTest::SetUp();

@@ -36,6 +36,13 @@ namespace
             .base({80, 24}, Side::Right, Side::Top)
             .build();
     }
+
+    host::HostUnit *ourNexus(EconomyGame &g)
+    {
+        for (const host::HostUnit &u : g.game.units())
+            if (u.alive && u.owner == 0 && u.type == UnitTypes::Protoss_Nexus) return &g.game.unit(u.id);
+        return nullptr;
+    }
 }
 
 TEST(MainDefenseGame, ProbesPulledAgainstZerglingsInTheMainGoBackToMining)
@@ -112,9 +119,7 @@ TEST(MainDefenseGame, ProbesFightWorkersHittingTheNexusFromBeyondTheMineralLine)
 
     // Four SCVs hit the Nexus from the side away from its minerals: none of them is in reach of a
     // Probe, and none attacks one.
-    host::HostUnit *nexus = nullptr;
-    for (const host::HostUnit &u : g.game.units())
-        if (u.alive && u.owner == 0 && u.type == UnitTypes::Protoss_Nexus) nexus = &g.game.unit(u.id);
+    host::HostUnit *nexus = ourNexus(g);
     ASSERT_NE(nexus, nullptr);
     std::vector<int> scvs;
     for (int i = 0; i < 4; ++i)
@@ -165,9 +170,7 @@ TEST(MainDefenseGame, WorkersHittingAProbeBesideABuildingPullOnlyTheProbesInThei
 
     // A Probe beside a Pylon on the far side of the Nexus from the mineral line, and four SCVs
     // that go for that Probe: their blows land next to the Pylon but are not aimed at it.
-    host::HostUnit *nexus = nullptr;
-    for (const host::HostUnit &u : g.game.units())
-        if (u.alive && u.owner == 0 && u.type == UnitTypes::Protoss_Nexus) nexus = &g.game.unit(u.id);
+    host::HostUnit *nexus = ourNexus(g);
     ASSERT_NE(nexus, nullptr);
     const Position pylonAt = nexus->position + Position(200, 0);
     g.game.createUnit(0, UnitTypes::Protoss_Pylon, pylonAt);
