@@ -321,6 +321,7 @@ namespace host
         if (unit->owner != player) return Errors::Unit_Not_Owned;
         const HostUnit &u = *unit;
         if (u.stasisTimer > 0 || u.lockdownTimer > 0 || u.maelstromTimer > 0) return Errors::Unit_Busy;
+        if (u.inTraining()) return Errors::Incompatible_State;
         if (u.isLoaded() && c.type != UnitCommandTypes::Stop) return Errors::Unit_Busy;
         // A Spider Mine takes no orders: it digs in where it was laid and strikes on its own.
         if (u.type == UnitTypes::Terran_Vulture_Spider_Mine) return Errors::Incompatible_UnitType;

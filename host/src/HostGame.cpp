@@ -319,6 +319,8 @@ namespace host
         if (!unit.alive) return;
         // Whoever is inside dies with it.
         for (HostUnit *cargo : std::vector<HostUnit *>(unit.loadedUnits)) killUnit(*cargo);
+        if (HostUnit *trainee = unit.trainee()) killUnit(*trainee);
+        if (unit.inTraining() && unit.transport->buildUnit == &unit) unit.transport->buildUnit = nullptr;
         if (unit.transport)
         {
             auto &cargo = unit.transport->loadedUnits;

@@ -126,7 +126,7 @@ namespace host
         int getLastCommandFrame() const override { return own() ? unit_.lastCommandFrame : 0; }
         BWAPI::Player getLastAttackingPlayer() const override;
 
-        BWAPI::Unit getTransport() const override { return access() ? view(unit_.transport) : nullptr; }
+        BWAPI::Unit getTransport() const override { return access() && !unit_.inTraining() ? view(unit_.transport) : nullptr; }
         BWAPI::Unitset getLoadedUnits() const override;
         BWAPI::Unit getCarrier() const override { return access() ? view(unit_.carrier) : nullptr; }
         BWAPI::Unitset getInterceptors() const override;
@@ -153,7 +153,7 @@ namespace host
         bool isInterruptible() const override { return access() && unit_.interruptible; }
         bool isInvincible() const override { return access() && unit_.type.isInvincible(); }
         bool isLifted() const override { return access() && unit_.lifted; }
-        bool isLoaded() const override { return access() && unit_.isLoaded(); }
+        bool isLoaded() const override { return access() && unit_.isLoaded() && !unit_.inTraining(); }
         bool isLockedDown() const override { return access() && unit_.lockdownTimer > 0; }
         bool isMaelstrommed() const override { return access() && unit_.maelstromTimer > 0; }
         bool isMorphing() const override { return access() && unit_.morphing; }

@@ -36,8 +36,8 @@ namespace
     }
 
     // The host's record, in the model's meaning of a count: the player's units of the type started
-    // by now and still alive, complete or not; a unit in training at a producer counts from the
-    // start of its training (the scripted opponents queue one unit at a time).
+    // by now and still alive, complete or not. A unit in training exists from the start of its
+    // training; one just ordered counts before that (the scripted opponents queue one unit at a time).
     int hadOfType(const host::HostGame &game, int player, BWAPI::UnitType type)
     {
         int n = 0;
@@ -45,7 +45,7 @@ namespace
         {
             if (!u.alive || u.owner != player) continue;
             if (u.type == type) ++n;
-            if (u.isTraining() && u.trainingQueue.front() == type) ++n;
+            if (u.isTraining() && u.trainingQueue.front() == type && !u.trainee()) ++n;
         }
         return n;
     }

@@ -133,7 +133,12 @@ namespace host
         bool isResearching() const { return tech != BWAPI::TechType(); }
         bool isUpgrading() const { return upgrade != BWAPI::UpgradeType(); }
         bool isTraining() const { return !trainingQueue.empty(); }
+        // Off the map inside a transport, or inside the producer that trains it.
         bool isLoaded() const { return transport != nullptr; }
+        // A unit in training is held by its producer (`transport`, with `buildUnit` both ways) until
+        // it is done; carried units are always complete.
+        bool inTraining() const { return transport != nullptr && !completed; }
+        HostUnit *trainee() const { return buildUnit && buildUnit->inTraining() && buildUnit->transport == this ? buildUnit : nullptr; }
     };
 
     // A bullet or spell effect. Like units, bullets are never removed: `alive` becomes false.

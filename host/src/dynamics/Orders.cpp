@@ -74,6 +74,13 @@ namespace host::dynamics
             if (slot < 0 || slot >= int(u.trainingQueue.size())) slot = int(u.trainingQueue.size()) - 1;
             const UnitType type = u.trainingQueue[std::size_t(slot)];
             refund(world.game.player(u.owner), type.mineralPrice(), type.gasPrice());
+            if (slot == 0)
+                if (HostUnit *unit = u.trainee())
+                {
+                    // The unit in training goes with its slot.
+                    u.buildUnit = nullptr;
+                    world.game.killUnit(*unit);
+                }
             u.trainingQueue.erase(u.trainingQueue.begin() + slot);
             if (slot == 0) u.remainingTrainTime = u.trainingQueue.empty() ? 0 : u.trainingQueue.front().buildTime();
             if (u.trainingQueue.empty())

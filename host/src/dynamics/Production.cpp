@@ -215,27 +215,62 @@ namespace host::dynamics
             else u.remainingTrainTime = u.trainingQueue.front().buildTime();
         }
 
+        // The front of the queue exists from the start of its training, inside its producer.
+        HostUnit &startTraining(World &world, HostUnit &producer)
+        {
+            HostGame &game = world.game;
+            const UnitType type = producer.trainingQueue.front();
+            HostUnit &unit = game.createUnit(producer.owner, type, producer.position);
+            unit.completed = false;
+            unit.remainingBuildTime = producer.remainingTrainTime;
+            unit.transport = &producer;
+            unit.buildUnit = &producer;
+            producer.buildUnit = &unit;
+            unit.cloaked = type.hasPermanentCloak();
+            equipUnit(world, unit);
+            game.addUnitEvent(EventType::UnitCreate, unit);
+            return unit;
+        }
+
+        void finishTraining(World &world, HostUnit &producer, HostUnit &unit)
+        {
+            unit.position = openSpotBeside(world, unit.type, producer);
+            unit.transport = nullptr;
+            unit.buildUnit = nullptr;
+            producer.buildUnit = nullptr;
+            unit.completed = true;
+            unit.remainingBuildTime = 0;
+            world.game.addUnitEvent(EventType::UnitComplete, unit);
+        }
+
         void stepTraining(World &world, HostUnit &u)
         {
-            if (!u.isTraining() || !world.game.isPowered(u) || u.lifted) return;
+            if (!u.isTraining()) return;
             if (isHangarType(u.trainingQueue.front()))
             {
-                stepHangarTraining(u);
+                if (world.game.isPowered(u) && !u.lifted) stepHangarTraining(u);
                 return;
             }
+            HostUnit *unit = u.trainee();
+            if (!unit) unit = &startTraining(world, u);
+            if (!world.game.isPowered(u) || u.lifted) return;
             if (u.order != Orders::Train) setOrder(u, Orders::Train);
+            unit->remainingBuildTime = std::max(0, u.remainingTrainTime - 1);
             if (--u.remainingTrainTime > 0) return;
-            const UnitType type = u.trainingQueue.front();
             u.trainingQueue.erase(u.trainingQueue.begin());
-            HostUnit &unit = spawnUnit(world, u.owner, type, u);
-            if (unit.type.isWorker() && u.rallyUnit && u.rallyUnit->alive && u.rallyUnit->type.isMineralField()) startGather(world, unit, *u.rallyUnit);
+            finishTraining(world, u, *unit);
+            if (unit->type.isWorker() && u.rallyUnit && u.rallyUnit->alive && u.rallyUnit->type.isMineralField()) startGather(world, *unit, *u.rallyUnit);
             else if (u.rallyPosition != Positions::None && u.rallyPosition.isValid())
             {
-                setOrder(unit, Orders::Move, nullptr, u.rallyPosition);
-                walkTo(world, unit, u.rallyPosition);
+                setOrder(*unit, Orders::Move, nullptr, u.rallyPosition);
+                walkTo(world, *unit, u.rallyPosition);
             }
             if (u.trainingQueue.empty()) becomeIdle(world, u);
-            else u.remainingTrainTime = u.trainingQueue.front().buildTime();
+            else
+            {
+                u.remainingTrainTime = u.trainingQueue.front().buildTime();
+                startTraining(world, u);
+            }
         }
 
         void stepResearch(World &world, HostUnit &u)
@@ -360,9 +395,8 @@ namespace host::dynamics
         }
     }
 
-    HostUnit &spawnUnit(World &world, int player, UnitType type, const HostUnit &producer)
+    Position openSpotBeside(World &world, UnitType type, const HostUnit &producer)
     {
-        HostGame &game = world.game;
         Position at(producer.position.x, producer.position.y + producer.type.dimensionDown() + type.dimensionUp() + 1);
         if (!type.isFlyer())
         {
@@ -383,6 +417,13 @@ namespace host::dynamics
             }
             if (!ring.empty()) at = ring.front();
         }
+        return at;
+    }
+
+    HostUnit &spawnUnit(World &world, int player, UnitType type, const HostUnit &producer)
+    {
+        HostGame &game = world.game;
+        const Position at = openSpotBeside(world, type, producer);
         HostUnit &u = game.createUnit(player, type, at);
         u.cloaked = type.hasPermanentCloak();
         equipUnit(world, u);

@@ -154,6 +154,8 @@ namespace host::dynamics
     void resumeConstruction(World &world, HostUnit &scv, HostUnit &building);
     constexpr int resumeReach = 8; // edge distance at which a resuming SCV starts work
     void stepProduction(World &world);
+    // Where a unit of `type` leaving `producer` stands: open ground beside it (flyers just below it).
+    BWAPI::Position openSpotBeside(World &world, BWAPI::UnitType type, const HostUnit &producer);
     // A new complete unit on open ground beside `producer`.
     HostUnit &spawnUnit(World &world, int player, BWAPI::UnitType type, const HostUnit &producer);
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace host;
 using namespace hosttest;
 namespace UT = BWAPI::UnitTypes;
@@ -16,6 +18,14 @@ namespace
         int n = 0;
         for (const HostUnit &u : game.units())
             if (u.alive && u.owner == player && u.type == type) ++n;
+        return n;
+    }
+
+    int countCompleted(const HostGame &game, int player, BWAPI::UnitType type)
+    {
+        int n = 0;
+        for (const HostUnit &u : game.units())
+            if (u.alive && u.completed && u.owner == player && u.type == type) ++n;
         return n;
     }
 
@@ -199,7 +209,7 @@ TEST(Production, AGatewayWorksOnlyWhilePowered)
     EXPECT_FALSE(s.view(gateway)->train(UT::Protoss_Zealot));
 
     game.createBuilding(0, UT::Protoss_Pylon, {30, 34});
-    EXPECT_EQ(s.framesUntil([&] { return countAlive(game, 0, UT::Protoss_Zealot) == 1; }, 1000), UT::Protoss_Zealot.buildTime() - 100);
+    EXPECT_EQ(s.framesUntil([&] { return countCompleted(game, 0, UT::Protoss_Zealot) == 1; }, 1000), UT::Protoss_Zealot.buildTime() - 100);
     EXPECT_FALSE(gateway.isTraining());
 }
 
@@ -372,4 +382,148 @@ TEST(Production, AnotherScvResumesABuildingWhoseScvDied)
     EXPECT_EQ(depot.hitPoints, UT::Terran_Supply_Depot.maxHitPoints());
     EXPECT_FALSE(second.constructing);
     EXPECT_EQ(game.supplyTotal(1, BWAPI::Races::Terran), 20 + 16);
+}
+
+namespace
+{
+    // A powered Gateway of ours and a Zerg enemy on the open map.
+    struct GatewayScene
+    {
+        GatewayScene()
+        {
+            game.createBuilding(0, UT::Protoss_Nexus, {10, 10});
+            game.createBuilding(1, UT::Zerg_Hatchery, {50, 50});
+            game.createBuilding(0, UT::Protoss_Pylon, {30, 30});
+            game.player(0).minerals = 1000;
+            // An enemy Zergling beside the Gateway sees all of it.
+            game.createUnit(1, UT::Zerg_Zergling, {gateway.position.x, gateway.position.y + 60});
+        }
+
+        // Our units of `type` that our view lists, and whether the enemy can reach any of them.
+        std::vector<BWAPI::Unit> ours(BWAPI::UnitType type)
+        {
+            std::vector<BWAPI::Unit> result;
+            for (BWAPI::Unit u : game.view(0)->self()->getUnits())
+                if (u->getType() == type) result.push_back(u);
+            return result;
+        }
+
+        std::vector<BWAPI::EventType::Enum> eventsAbout(int viewer, const HostUnit &unit)
+        {
+            std::vector<BWAPI::EventType::Enum> result;
+            for (const BWAPI::Event &e : game.view(viewer)->getEvents())
+                if (e.getUnit() && game.hostUnit(e.getUnit()) == &unit) result.push_back(e.getType());
+            return result;
+        }
+
+        Scenario s{openMap()};
+        HostGame &game = s.game;
+        HostUnit &gateway = game.createBuilding(0, UT::Protoss_Gateway, {26, 30});
+    };
+}
+
+TEST(Production, AUnitInTrainingExistsForItsOwnerOnlyAndLeavesItsProducerWhenDone)
+{
+    GatewayScene g;
+    HostGame &game = g.game;
+    ASSERT_TRUE(g.s.view(g.gateway)->train(UT::Protoss_Zealot));
+    ASSERT_TRUE(g.s.view(g.gateway)->train(UT::Protoss_Zealot));
+    int created = -1;
+    for (int i = 0; i < 5 && created < 0; ++i)
+    {
+        game.advanceFrame();
+        if (HostUnit *z = findUnit(game, 0, UT::Protoss_Zealot)) created = z->id;
+    }
+    ASSERT_GE(created, 0) << "the Zealot exists once its training starts";
+    HostUnit &zealot = game.unit(created);
+    // Its owner hears of it (and finds it, as of any new unit of its own); it is not complete.
+    const std::vector<BWAPI::EventType::Enum> born = g.eventsAbout(0, zealot);
+    ASSERT_FALSE(born.empty());
+    EXPECT_EQ(born.front(), BWAPI::EventType::UnitCreate);
+    EXPECT_EQ(std::count(born.begin(), born.end(), BWAPI::EventType::UnitComplete), 0);
+    EXPECT_TRUE(g.eventsAbout(1, zealot).empty());
+    EXPECT_EQ(game.supplyUsed(0, BWAPI::Races::Protoss), 4) << "held once, by the unit in training";
+
+    const BWAPI::Unit mine = g.s.view(zealot);
+    ASSERT_EQ(g.ours(UT::Protoss_Zealot), (std::vector{mine}));
+    EXPECT_FALSE(mine->isCompleted());
+    EXPECT_FALSE(mine->isLoaded());
+    EXPECT_EQ(mine->getTransport(), nullptr);
+    EXPECT_EQ(mine->getBuildUnit(), g.s.view(g.gateway));
+    EXPECT_EQ(g.s.view(g.gateway)->getBuildUnit(), mine);
+    EXPECT_GT(mine->getRemainingBuildTime(), 0);
+    EXPECT_FALSE(g.s.view(1, zealot)->exists()) << "the enemy cannot see a unit in training";
+    EXPECT_FALSE(mine->move({200, 200}));
+    EXPECT_EQ(game.lastError(0), BWAPI::Errors::Incompatible_State);
+    EXPECT_FALSE(mine->stop());
+
+    const int done = g.s.framesUntil([&] { return zealot.completed; }, UT::Protoss_Zealot.buildTime() + 5);
+    ASSERT_GT(done, 0);
+    EXPECT_EQ(g.eventsAbout(0, zealot), (std::vector{BWAPI::EventType::UnitComplete}));
+    EXPECT_TRUE(mine->isCompleted());
+    EXPECT_EQ(mine->getBuildUnit(), nullptr);
+    EXPECT_FALSE(zealot.isLoaded());
+    EXPECT_GT(zealot.position.getApproxDistance(g.gateway.position), g.gateway.type.dimensionDown()) << "it stands beside the Gateway";
+    EXPECT_TRUE(g.s.view(1, zealot)->exists());
+
+    // The second Zealot's training starts at once, as a new unit.
+    std::vector<BWAPI::Unit> zealots = g.ours(UT::Protoss_Zealot);
+    ASSERT_EQ(zealots.size(), 2u);
+    const BWAPI::Unit next = zealots[0] == mine ? zealots[1] : zealots[0];
+    EXPECT_FALSE(next->isCompleted());
+    EXPECT_EQ(g.s.view(g.gateway)->getBuildUnit(), next);
+    EXPECT_EQ(game.supplyUsed(0, BWAPI::Races::Protoss), 8) << "one done, one in training";
+    ASSERT_TRUE(mine->move({200, 200}));
+}
+
+TEST(Production, AUnitInTrainingGoesWhenItsTrainingIsCancelledOrItsProducerDies)
+{
+    struct Case
+    {
+        const char *name;
+        bool killProducer;
+        int cancelSlot; // with two queued, which slot to cancel (-1 = the last)
+        bool traineeGoes;
+    };
+    for (const Case c : {Case{"cancel the last of one", false, -1, true}, Case{"cancel slot 0 of two", false, 0, true},
+                         Case{"cancel the queued one", false, 1, false}, Case{"producer dies", true, 0, true}})
+    {
+        SCOPED_TRACE(c.name);
+        GatewayScene g;
+        HostGame &game = g.game;
+        const bool two = c.cancelSlot >= 0;
+        ASSERT_TRUE(g.s.view(g.gateway)->train(UT::Protoss_Zealot));
+        if (two)
+        {
+            ASSERT_TRUE(g.s.view(g.gateway)->train(UT::Protoss_Zealot));
+        }
+        game.advanceFrames(10);
+        HostUnit *zealot = findUnit(game, 0, UT::Protoss_Zealot);
+        ASSERT_NE(zealot, nullptr);
+        const int minerals = game.player(0).minerals;
+        if (c.killProducer) game.killUnit(g.gateway);
+        else
+        {
+            const auto type = two ? BWAPI::UnitCommandTypes::Cancel_Train_Slot : BWAPI::UnitCommandTypes::Cancel_Train;
+            ASSERT_TRUE(g.s.view(g.gateway)->issueCommand(BWAPI::UnitCommand(g.s.view(g.gateway), type, nullptr, 0, 0, c.cancelSlot)));
+        }
+        // (a producer killed here reports at once; a cancel arrives after the latency)
+        bool destroyed = false;
+        for (int i = 0; i < 4; ++i)
+        {
+            for (BWAPI::EventType::Enum e : g.eventsAbout(0, *zealot)) destroyed |= e == BWAPI::EventType::UnitDestroy;
+            game.advanceFrame();
+        }
+        EXPECT_EQ(!zealot->alive, c.traineeGoes);
+        EXPECT_EQ(destroyed, c.traineeGoes);
+        // What is left of the queue is in training: one unit, holding its supply once.
+        const bool oneLeft = two && !c.killProducer;
+        EXPECT_EQ(countAlive(game, 0, UT::Protoss_Zealot), oneLeft ? 1 : 0);
+        EXPECT_EQ(countCompleted(game, 0, UT::Protoss_Zealot), 0);
+        EXPECT_EQ(game.supplyUsed(0, BWAPI::Races::Protoss), oneLeft ? 4 : 0);
+        if (!c.killProducer)
+        {
+            EXPECT_EQ(game.player(0).minerals, minerals + 100);
+        }
+    }
 }
