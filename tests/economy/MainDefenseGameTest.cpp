@@ -47,6 +47,9 @@ namespace
 
 TEST(MainDefenseGame, ProbesPulledAgainstZerglingsInTheMainGoBackToMining)
 {
+    // No engine: its own main defence would pull Probes too, and which of two squads of one base
+    // takes them first depends on their order in the squad set, which follows their addresses.
+    NoStrategyEngine noEngine;
     EconomyGame g(rushMap(), "zerg-rush", Races::Zerg, 3);
     g.run(2);
     // A few Zealots and more Probes hold the main, as an early defence would.

@@ -83,7 +83,8 @@ TEST(CommandLine, ClearErrorsAndNonZeroExit)
         std::string message;
     };
     const Case cases[] = {
-        {"missing map folder", {"--map", (dir.path() / "absent").string()}, 1, "absent': map folder not found"},
+        // Only the message's end: a long temporary path is shortened in it.
+        {"missing map folder", {"--map", (dir.path() / "absent").string()}, 1, ": map folder not found"},
         {"unknown map name", {"--map", "Atlantis"}, 1, "'Atlantis': map folder not found, and no shipped or real map has that name"},
         {"malformed map", {"--map", damaged.string()}, 1, "buildable.txt:65: unexpected line"},
         {"resource past the map edge", {"--map", pastEdge.string(), "--frames", "1", "--workdir", dir.path().string()}, 1,
