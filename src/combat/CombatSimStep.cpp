@@ -314,12 +314,14 @@ namespace CombatSim
             {
             }
 
-            void run()
+            // Returns whether the frame changed the fight (see `changed`).
+            bool run()
             {
                 actSide(1);
                 actSide(2);
                 tidySide(1);
                 tidySide(2);
+                return changed;
             }
 
         private:
@@ -329,6 +331,17 @@ namespace CombatSim
             const std::array<Geo::UnitDimensions, Geo::unitTypeCount> &dims;
             const std::array<Regeneration, Geo::unitTypeCount> &regeneration;
             ChokeScratch &scratch; // taken once a frame rather than at every search
+            // Set by every write that may alter a unit or a grid, except a waiting Spider Mine's count
+            // of quiet turns, which only spares it scans that would find nothing. A frame that
+            // leaves it unset started and ended in the same state, and so does every later one.
+            bool changed = false;
+
+            template <class T> void update(T &field, T value)
+            {
+                if (field == value) return;
+                field = value;
+                changed = true;
+            }
 
             int edgeGap(const SimUnit &a, const SimUnit &b) const
             {
@@ -358,10 +371,10 @@ namespace CombatSim
             {
                 if (u.flying)
                 {
-                    u.x = nx;
-                    u.y = ny;
-                    u.cell = battle.cellOf(nx, ny); // a flyer weighs nothing, its cell only gives its label
-                    u.cellLabel = battle.label(u.cell);
+                    update(u.x, nx);
+                    update(u.y, ny);
+                    update(u.cell, battle.cellOf(nx, ny)); // a flyer weighs nothing, its cell only gives its label
+                    update(u.cellLabel, battle.label(u.cell));
                     return;
                 }
                 nx = std::clamp(nx, 0, battle.mapWidth * 32 - 1);
@@ -376,9 +389,10 @@ namespace CombatSim
                     grid[c] = std::uint8_t(grid[c] + u.cellWeight);
                     u.cell = c;
                     u.cellLabel = battle.label(c);
+                    changed = true;
                 }
-                u.x = nx;
-                u.y = ny;
+                update(u.x, nx);
+                update(u.y, ny);
             }
 
             // The position one step of the unit's speed along (dx, dy); none for a null vector.
@@ -462,6 +476,7 @@ namespace CombatSim
                     else
                         continue;
                     applyDamage(q, damage, tank.groundDamageType, tank);
+                    changed = true;
                 }
             }
 
@@ -695,12 +710,12 @@ namespace CombatSim
                 if (u.targetId != 0)
                 {
                     t = livingWithId(others, 3 - side, u.targetId);
-                    if (!t) u.targetId = 0;
+                    if (!t) update(u.targetId, 0);
                 }
                 if (t)
                 {
                     dT = squaredDistance(u, *t);
-                    if (dT < u.groundMinRangeSquared) u.targetId = 0;
+                    if (dT < u.groundMinRangeSquared) update(u.targetId, 0);
                 }
 
                 if (!t || !(dT <= maxRangeSquaredAgainst(u, t->flying) || kiting))
@@ -735,7 +750,7 @@ namespace CombatSim
                     {
                         t = c;
                         dT = dC;
-                        if (c) u.targetId = c->unitId;
+                        if (c) update(u.targetId, c->unitId);
                     }
                 }
 
@@ -764,12 +779,13 @@ namespace CombatSim
                 if (weapon.minRange <= gap && gap <= weapon.maxRange)
                 {
                     applyDamage(*t, weapon.damage, weapon.damageType, u);
+                    changed = true;
                     if (u.unitType == Types::Terran_Siege_Tank_Siege_Mode && !t->flying)
                     {
                         splash(u, *t, others);
                         splash(u, *t, battle.units(side));
                     }
-                    u.cooldown = weapon.cooldown;
+                    update(u.cooldown, weapon.cooldown);
                     return;
                 }
                 if (dT >= 1 && u.speed >= 1.0f) approach(u, *t, side, gap);
@@ -857,13 +873,14 @@ namespace CombatSim
                     int nx, ny;
                     if (stepAlong(u, (long long)victim->x - u.x, (long long)victim->y - u.y, nx, ny))
                     {
-                        u.x = nx;
-                        u.y = ny;
+                        update(u.x, nx);
+                        update(u.y, ny);
                     }
                     return false;
                 }
                 const Weapon weapon = weaponAgainst(u, victim->flying);
                 applyDamage(*victim, weapon.damage, weapon.damageType, u);
+                changed = true;
                 return true;
             }
 
@@ -882,8 +899,9 @@ namespace CombatSim
                     }
                 }
                 if (!patient) return;
-                medic.x = patient->x;
-                medic.y = patient->y;
+                update(medic.x, patient->x);
+                update(medic.y, patient->y);
+                changed = true; // the patient gains health
                 patient->health = std::min(patient->health + 150, patient->maxHealth);
                 patient->healedThisFrame = true;
             }
@@ -891,7 +909,7 @@ namespace CombatSim
             void forgetTarget(int side, int unitId)
             {
                 for (auto &o : battle.units(side))
-                    if (o.targetId == unitId) o.targetId = 0;
+                    if (o.targetId == unitId) update(o.targetId, 0);
             }
 
             void actSide(int side)
@@ -917,6 +935,7 @@ namespace CombatSim
                         {
                             const int id = u.unitId;
                             units.erase(units.begin() + std::ptrdiff_t(i));
+                            changed = true;
                             forgetTarget(3 - side, id);
                             continue;
                         }
@@ -926,8 +945,8 @@ namespace CombatSim
                     else
                         simulateUnit(u, side);
                     // A unit moves only in its own action.
-                    u.settledX = u.x;
-                    u.settledY = u.y;
+                    update(u.settledX, u.x);
+                    update(u.settledY, u.y);
                     ++i;
                 }
             }
@@ -946,15 +965,15 @@ namespace CombatSim
                 return scratch.othersSettled;
             }
 
-            void regenerate(SimUnit &u) const
+            void regenerate(SimUnit &u)
             {
                 switch (regeneration[std::size_t(u.unitType)])
                 {
                 case Regeneration::health:
-                    if (u.health < u.maxHealth) u.health = std::min(u.health + 4, u.maxHealth);
+                    if (u.health < u.maxHealth) update(u.health, std::min(u.health + 4, u.maxHealth));
                     break;
                 case Regeneration::shields:
-                    if (u.shields < u.maxShields) u.shields = std::min(u.shields + 7, u.maxShields);
+                    if (u.shields < u.maxShields) update(u.shields, std::min(u.shields + 7, u.maxShields));
                     break;
                 case Regeneration::none:
                     break;
@@ -969,14 +988,15 @@ namespace CombatSim
                 {
                     if (u.health > 0)
                     {
-                        if (u.cooldown > 0) --u.cooldown;
-                        u.healedThisFrame = false;
+                        if (u.cooldown > 0) update(u.cooldown, u.cooldown - 1);
+                        update(u.healedThisFrame, false);
                         regenerate(u);
                     }
                     else
                         dead.push_back(u.unitId);
                 }
                 if (dead.empty()) return;
+                changed = true;
                 std::erase_if(units, [](const SimUnit &u) { return u.health <= 0; });
                 for (int id : dead) forgetTarget(3 - side, id);
             }
@@ -1020,16 +1040,19 @@ namespace CombatSim
         t.health -= x > 128 ? x : 128;
     }
 
-    void simulateFrame(SimBattle &battle) { FrameStep(battle).run(); }
+    bool simulateFrame(SimBattle &battle) { return FrameStep(battle).run(); }
 
     int simulateFrames(SimBattle &battle, int frameBudget)
     {
         if (frameBudget <= 0) return 0;
         const std::int64_t start = CombatSimClock::nowNanos();
         int counted = 0;
+        // From a frame that changed nothing (or with a side left empty) every later frame would
+        // change nothing either: the rest are counted, and the time limit read, without being played.
+        bool settled = false;
         while (true)
         {
-            if (!battle.units(1).empty() && !battle.units(2).empty()) simulateFrame(battle);
+            if (!settled) settled = battle.units(1).empty() || battle.units(2).empty() || !simulateFrame(battle);
             if (++counted >= frameBudget) break;
             if (CombatSimClock::nowNanos() - start >= timeLimitNanos) break;
         }

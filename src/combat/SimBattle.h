@@ -67,12 +67,14 @@ private:
 namespace CombatSim
 {
     // One simulated frame: side 1 acts, then side 2, then both tidy up (cooldowns, regeneration,
-    // deaths).
-    void simulateFrame(SimBattle &battle);
+    // deaths). Returns whether it changed the fight: a frame that did not leaves every later one
+    // unchanged as well.
+    bool simulateFrame(SimBattle &battle);
     // Damage of one attack by a on t, in hit points before upgrades and armour.
     void applyDamage(SimUnit &t, int damage, int damageType, const SimUnit &a);
     // Simulates until frameBudget frames are counted or the time limit has passed; a frame is
-    // counted also when a side is already empty. Returns the number of frames counted.
+    // counted also when a side is already empty, and played only until one changes nothing.
+    // Returns the number of frames counted.
     int simulateFrames(SimBattle &battle, int frameBudget);
 
     // Wall-clock limit per simulation, checked after every counted frame.

@@ -48,4 +48,5 @@ struct SimUnit
     // Where the unit's last simulated turn left it; a unit placed or moved since then differs.
     int settledX = -2147483647 - 1;
     int settledY = -2147483647 - 1;
+    bool operator==(const SimUnit &) const = default;
 };

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -152,6 +153,89 @@ namespace
         EXPECT_EQ(CombatSim::simulateFrames(battle, 0), 0);
         EXPECT_EQ(unit(2).shields, unit(2).maxShields);
     }
+
+    // ---- settled fights ----
+
+    // Fights in which something keeps changing for many frames while nothing else happens: a
+    // run that stopped at the first quiet-looking frame would end them early.
+    SimUnit &standing(SimUnit &u)
+    {
+        u.speed = u.speedSquared = 0.0f;
+        return u;
+    }
+
+    class SettlingFightTest;
+    struct SettlingCase
+    {
+        std::string name;
+        std::function<void(SettlingFightTest &)> fill;
+    };
+
+    class SettlingFightTest : public SimFightTest, public ::testing::WithParamInterface<SettlingCase>
+    {
+    public:
+        SimUnit &put(int side, UnitType type, int x, int y) { return add(side, type, x, y); }
+    };
+
+    // The reference plays every one of the frames.
+    void playEveryFrame(SimBattle &battle, int frames)
+    {
+        for (int i = 0; i < frames; ++i)
+            if (!battle.units(1).empty() && !battle.units(2).empty()) CombatSim::simulateFrame(battle);
+    }
+
+    // A waiting Spider Mine's count of quiet turns only spares it scans; it is not compared.
+    std::vector<SimUnit> withoutQuietTurns(std::vector<SimUnit> units)
+    {
+        for (SimUnit &u : units) u.quietTurns = 0;
+        return units;
+    }
+
+    TEST_P(SettlingFightTest, EndsAsWhenEveryFrameIsPlayed)
+    {
+        GetParam().fill(*this);
+        SimBattle reference = battle;
+        playEveryFrame(reference, 288);
+
+        EXPECT_EQ(CombatSim::simulateFrames(battle, 288), 288);
+        for (int side = 1; side <= 2; ++side)
+        {
+            EXPECT_TRUE(withoutQuietTurns(battle.units(side)) == withoutQuietTurns(reference.units(side))) << side;
+            EXPECT_EQ(battle.grid(side), reference.grid(side)) << side;
+        }
+    }
+
+    INSTANTIATE_TEST_SUITE_P(
+        Settling, SettlingFightTest,
+        ::testing::Values(
+            SettlingCase{"ShieldsComeBackWhileTheSidesStandApart",
+                         [](SettlingFightTest &t) {
+                             standing(t.put(1, U::Protoss_Zealot, 100, 100)).shields = 0;
+                             standing(t.put(2, U::Zerg_Hydralisk, 1500, 1500));
+                         }},
+            SettlingCase{"ZergHealthComesBackWhileTheSidesStandApart",
+                         [](SettlingFightTest &t) {
+                             standing(t.put(1, U::Zerg_Zergling, 100, 100)).health = 256;
+                             standing(t.put(2, U::Protoss_Zealot, 1500, 1500));
+                         }},
+            SettlingCase{"CooldownRunsOutBeforeTheNextStrike",
+                         [](SettlingFightTest &t) {
+                             standing(t.put(1, U::Protoss_Zealot, 100, 100)).cooldown = 200;
+                             standing(t.put(2, U::Protoss_Pylon, 130, 100));
+                         }},
+            SettlingCase{"MedicHealsUntilTheMarineIsWhole",
+                         [](SettlingFightTest &t) {
+                             standing(t.put(1, U::Terran_Marine, 100, 100)).health = 256;
+                             standing(t.put(1, U::Terran_Medic, 160, 100));
+                             standing(t.put(2, U::Protoss_Zealot, 1500, 1500));
+                         }},
+            SettlingCase{"ZealotWalksOntoAWaitingMine",
+                         [](SettlingFightTest &t) {
+                             t.put(1, U::Protoss_Zealot, 100, 100);
+                             t.put(2, U::Terran_Vulture_Spider_Mine, 700, 100);
+                             standing(t.put(2, U::Terran_Marine, 1800, 1800));
+                         }}),
+        [](const auto &info) { return info.param.name; });
 
     // ---- values ----
 
