@@ -331,9 +331,11 @@ namespace CombatSim
             const std::array<Geo::UnitDimensions, Geo::unitTypeCount> &dims;
             const std::array<Regeneration, Geo::unitTypeCount> &regeneration;
             ChokeScratch &scratch; // taken once a frame rather than at every search
-            // Set by every write that may alter a unit or a grid, except a waiting Spider Mine's count
-            // of quiet turns, which only spares it scans that would find nothing. A frame that
-            // leaves it unset started and ended in the same state, and so does every later one.
+            // Set by every write that may alter a unit or a grid, except the marks that only spare
+            // work: a waiting Spider Mine's count of quiet turns, and where each unit's turn left it
+            // (which differs from its position only before its first turn, so a run never takes its
+            // first frame for settled). A frame that leaves it unset started and ended in the same
+            // fight, and so does every later one.
             bool changed = false;
 
             template <class T> void update(T &field, T value)
@@ -391,8 +393,10 @@ namespace CombatSim
                     u.cellLabel = battle.label(c);
                     changed = true;
                 }
-                update(u.x, nx);
-                update(u.y, ny);
+                if (nx == u.x && ny == u.y) return;
+                u.x = nx;
+                u.y = ny;
+                changed = true;
             }
 
             // The position one step of the unit's speed along (dx, dy); none for a null vector.
@@ -945,8 +949,8 @@ namespace CombatSim
                     else
                         simulateUnit(u, side);
                     // A unit moves only in its own action.
-                    update(u.settledX, u.x);
-                    update(u.settledY, u.y);
+                    u.settledX = u.x;
+                    u.settledY = u.y;
                     ++i;
                 }
             }
@@ -970,10 +974,18 @@ namespace CombatSim
                 switch (regeneration[std::size_t(u.unitType)])
                 {
                 case Regeneration::health:
-                    if (u.health < u.maxHealth) update(u.health, std::min(u.health + 4, u.maxHealth));
+                    if (u.health < u.maxHealth)
+                    {
+                        u.health = std::min(u.health + 4, u.maxHealth);
+                        changed = true;
+                    }
                     break;
                 case Regeneration::shields:
-                    if (u.shields < u.maxShields) update(u.shields, std::min(u.shields + 7, u.maxShields));
+                    if (u.shields < u.maxShields)
+                    {
+                        u.shields = std::min(u.shields + 7, u.maxShields);
+                        changed = true;
+                    }
                     break;
                 case Regeneration::none:
                     break;
@@ -988,8 +1000,12 @@ namespace CombatSim
                 {
                     if (u.health > 0)
                     {
-                        if (u.cooldown > 0) update(u.cooldown, u.cooldown - 1);
-                        update(u.healedThisFrame, false);
+                        if (u.cooldown > 0)
+                        {
+                            --u.cooldown;
+                            changed = true;
+                        }
+                        u.healedThisFrame = false; // a heal already changed the frame
                         regenerate(u);
                     }
                     else
@@ -1052,7 +1068,8 @@ namespace CombatSim
         bool settled = false;
         while (true)
         {
-            if (!settled) settled = battle.units(1).empty() || battle.units(2).empty() || !simulateFrame(battle);
+            if (!settled)
+                settled = battle.units(1).empty() || battle.units(2).empty() || (!simulateFrame(battle) && counted > 0);
             if (++counted >= frameBudget) break;
             if (CombatSimClock::nowNanos() - start >= timeLimitNanos) break;
         }
