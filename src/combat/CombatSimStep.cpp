@@ -297,6 +297,9 @@ namespace CombatSim
             // Whether the other side's units all stand where the simulation left them, once known in a turn.
             bool othersSettled = false;
             bool othersSettledKnown = false;
+            // A Medic of the acting side found no one to heal: none of its later Medics will either,
+            // since in its own turn a side's units only gain health, unless its own tank splashes them.
+            bool noPatients = false;
         };
 
         ChokeScratch &chokeScratch()
@@ -788,6 +791,7 @@ namespace CombatSim
                     {
                         splash(u, *t, others);
                         splash(u, *t, battle.units(side));
+                        scratch.noPatients = false;
                     }
                     update(u.cooldown, weapon.cooldown);
                     return;
@@ -890,6 +894,7 @@ namespace CombatSim
 
             void medicStep(SimUnit &medic, int side)
             {
+                if (scratch.noPatients) return;
                 SimUnit *patient = nullptr;
                 long long best = 0;
                 for (auto &q : battle.units(side))
@@ -902,7 +907,11 @@ namespace CombatSim
                         best = dq;
                     }
                 }
-                if (!patient) return;
+                if (!patient)
+                {
+                    scratch.noPatients = true;
+                    return;
+                }
                 update(medic.x, patient->x);
                 update(medic.y, patient->y);
                 changed = true; // the patient gains health
@@ -924,6 +933,7 @@ namespace CombatSim
                 scratch.openSearches = 0;
                 scratch.positionsReady.fill(false);
                 scratch.othersSettledKnown = false;
+                scratch.noPatients = false;
                 auto &units = battle.units(side);
                 for (std::size_t i = 0; i < units.size();)
                 {

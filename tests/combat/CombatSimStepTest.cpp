@@ -417,6 +417,24 @@ namespace
         EXPECT_EQ(unit(2, 1).x, 120);
     }
 
+    // A Medic acting before the tank finds no one to heal; the tank's splash then wounds its own
+    // Marine, and the Medic acting after it heals the Marine in the same frame.
+    TEST_F(MedicTest, AMedicAfterOwnSplashStillFindsTheWounded)
+    {
+        add(1, U::Terran_Medic, 100, 100);
+        add(1, U::Terran_Siege_Tank_Siege_Mode, 350, 300);
+        const int marineX = 700;
+        add(1, U::Terran_Marine, marineX, 300);
+        add(1, U::Terran_Medic, 100, 600);
+        add(2, U::Protoss_Zealot, 710, 300).cooldown = 100; // it does not strike back yet
+        CombatSim::simulateFrame(battle);
+        ASSERT_EQ(battle.units(1).size(), 4u);
+        EXPECT_EQ(unit(1, 0).x, 100);
+        EXPECT_LT(unit(1, 2).health, unit(1, 2).maxHealth);
+        EXPECT_EQ(unit(1, 3).x, marineX);
+        EXPECT_EQ(unit(1, 3).y, 300);
+    }
+
     // ---- suicide units ----
 
     using SuicideTest = SimFightTest;
