@@ -343,9 +343,8 @@ namespace CombatSim
 
             template <class T> void update(T &field, T value)
             {
-                if (field == value) return;
+                changed |= field != value;
                 field = value;
-                changed = true;
             }
 
             int edgeGap(const SimUnit &a, const SimUnit &b) const
