@@ -226,13 +226,18 @@ NavGrid::Entry NavGrid::pop()
     // root would give, with one comparison a level on the way down instead of two.
     const std::size_t size = queue.size() - 1;
     const Entry last = heap[size];
-    std::size_t i = 0;
-    for (std::size_t left = 1; left < size; left = 2 * i + 1)
+    std::size_t i = 0, left = 1;
+    for (; left + 1 < size; left = 2 * i + 1)
     {
-        // The right child exists or is the moving entry itself: reading it is safe either way.
-        const std::size_t child = left + std::size_t((left + 1 < size) & (heap[left].key >= heap[left + 1].key));
+        const std::size_t child = left + std::size_t(heap[left].key >= heap[left + 1].key);
         heap[i] = heap[child];
         i = child;
+    }
+    // A left child without a right one, the moving entry aside, ends the path.
+    if (left < size)
+    {
+        heap[i] = heap[left];
+        i = left;
     }
     while (i > 0)
     {
