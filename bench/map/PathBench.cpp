@@ -2,7 +2,8 @@
 // choke paths and navigation grids, plus the grid repairs of a building placed and one removed every
 // frame. The game itself advances outside the timed part. Target: under 2 ms a frame. Also the
 // start-up cost of building every navigation grid, and the repairs of the frames that read every
-// grid after a building at the main's choke or a Nexus at the natural.
+// grid after a building at the main's choke or a Nexus at the natural, and the repair after a
+// building on the routes into a base's target that resets nearly all of its grid.
 #include "RealMapGame.h"
 
 #include "UnitsTestSupport.h"
@@ -193,6 +194,46 @@ namespace
         BWAPI::BroodwarPtr = nullptr;
     }
 
+    // The spike of a real map's frames: a building goes up just outside the ring of a base's grid,
+    // on the tiles nearly every route of the grid ends through, so the repair resets almost the
+    // whole grid and searches it again. The site is the tile next to the ring with the most routes
+    // through it. The building comes down again outside the timing. Target: under 1 ms.
+    void repairAfterABuildingOnTheRoutesIntoTheMain(benchmark::State &state)
+    {
+        const auto hosted = realMapGame(state, "ElectricCircuit");
+        if (!hosted) return;
+        host::HostGame &game = *hosted;
+        game.createBuilding(0, BWAPI::UnitTypes::Protoss_Nexus, game.map().startLocations.at(0));
+        startWorldModel(game);
+        const Base *main = Map::getMyMain();
+        NavGrid *grid = PathFinding::getNavGrid(main->centre.x, main->centre.y);
+        std::vector<int> routesThrough(grid->nodes.size(), 0);
+        for (const NavGrid::GridNode &n : grid->nodes)
+            for (const NavGrid::GridNode *on = &n; on; on = on->next) ++routesThrough[std::size_t(on - grid->nodes.data())];
+        std::size_t site = 0;
+        for (std::size_t i = 0; i < grid->nodes.size(); ++i)
+        {
+            const NavGrid::GridNode &n = grid->nodes[i];
+            if (n.cost > 0 && n.cost <= NavGrid::diagonalCost && Walkability::walkable[i] && routesThrough[i] > routesThrough[site]) site = i;
+        }
+        const int x = grid->nodes[site].x, y = grid->nodes[site].y;
+        for (auto _ : state)
+        {
+            Walkability::setWalkable(false, x, y, 1, 1);
+            grid->onTilesBlocked(x, y, 1, 1);
+            grid->update();
+            state.PauseTiming();
+            Walkability::setWalkable(true, x, y, 1, 1);
+            grid->onTilesFreed(x, y, 1, 1);
+            grid->update();
+            state.ResumeTiming();
+        }
+        state.counters["routes"] = double(routesThrough[site]);
+        state.counters["tiles"] = double(grid->nodes.size());
+        Units::initialize();
+        BWAPI::BroodwarPtr = nullptr;
+    }
+
     // Start-up: both grids of every base and analysed choke.
     // The frame a building goes up and one comes down: every grid is told of both footprints, and
     // none is read yet. The repairs come later, when each grid is read.
@@ -243,5 +284,6 @@ BENCHMARK(initializeNavGrids)->Unit(benchmark::kMillisecond);
 BENCHMARK(repairAfterAWallBuildingInTheNaturalChoke)->Unit(benchmark::kMillisecond);
 BENCHMARK(repairEveryGridAfterABuildingAtTheMainChoke)->Unit(benchmark::kMillisecond);
 BENCHMARK(repairEveryGridAfterTakingTheNatural)->Unit(benchmark::kMillisecond);
+BENCHMARK(repairAfterABuildingOnTheRoutesIntoTheMain)->Unit(benchmark::kMillisecond);
 BENCHMARK(tellEveryGridOfABuildingPlacedAndOneDestroyed)->Unit(benchmark::kMicrosecond);
 BENCHMARK(moveOrdersFor100Units)->Unit(benchmark::kMillisecond)->Iterations(600);

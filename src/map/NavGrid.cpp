@@ -226,13 +226,18 @@ NavGrid::Entry NavGrid::pop()
     // root would give, with one comparison a level on the way down instead of two.
     const std::size_t size = queue.size() - 1;
     const Entry last = heap[size];
-    std::size_t i = 0;
-    for (std::size_t left = 1; left < size; left = 2 * i + 1)
+    std::size_t i = 0, left = 1;
+    for (; left + 1 < size; left = 2 * i + 1)
     {
-        // The right child exists or is the moving entry itself: reading it is safe either way.
-        const std::size_t child = left + std::size_t((left + 1 < size) & (heap[left].key >= heap[left + 1].key));
+        const std::size_t child = left + std::size_t(heap[left].key >= heap[left + 1].key);
         heap[i] = heap[child];
         i = child;
+    }
+    // A left child without a right one, the moving entry aside, ends the path.
+    if (left < size)
+    {
+        heap[i] = heap[left];
+        i = left;
     }
     while (i > 0)
     {
@@ -261,16 +266,14 @@ void NavGrid::update()
     GridNode *const base = nodes.data();
     const int w = width;
     auto cornerOk = [&](int x, int y) { return walkableAt(std::size_t(x + y * w)) || (override && override->canCutCorner(x, y)); };
-    // The step from p to its neighbour (nx, ny) in direction d: a lower cost takes p as the
-    // neighbour's next, moving the child flag from its former next.
-    auto relax = [&](GridNode *p, int nx, int ny, int d) __attribute__((always_inline)) {
-        if (nx < 0 || ny < 0 || nx >= w || ny >= height) return;
-        const std::size_t index = std::size_t(nx + ny * w);
+    std::ptrdiff_t step[8];
+    for (int d = 0; d < 8; ++d) step[d] = dx[d] + std::ptrdiff_t(dy[d]) * w;
+    // The step from p, reached at cost c, to its neighbour in direction d, which is on the map: a
+    // lower cost takes p as the neighbour's next, moving the child flag from its former next.
+    auto relax = [&](GridNode *p, std::size_t index, int d, int c) __attribute__((always_inline)) {
         GridNode *n = base + index;
-        const bool diagonal = d & 1;
-        const int c = std::min(int(p->cost) + (diagonal ? diagonalCost : straightCost), maxCost);
         if (c >= n->cost) return;
-        if (diagonal && walkableAt(index) && (!cornerOk(nx, p->y) || !cornerOk(p->x, ny))) return;
+        if (d & 1 && walkableAt(index) && (!cornerOk(n->x, p->y) || !cornerOk(p->x, n->y))) return;
         n->cost = std::uint16_t(c);
         if (n->next != p)
         {
@@ -278,22 +281,35 @@ void NavGrid::update()
             n->next = p;
             p->childFlags |= std::uint8_t(1u << d);
         }
-        if (openAt(index)) pushEntries(n);
+        if (openAt(index))
+        {
+            push({std::uint32_t(c) + straightCost, std::uint32_t(index) * 2});
+            push({std::uint32_t(c) + diagonalCost, std::uint32_t(index) * 2 + 1});
+        }
     };
     while (!queue.empty())
     {
         const Entry e = pop();
-        GridNode *node = e.node(nodes);
-        if (node->cost == unreached || !openAt(e.slot >> 1)) continue;
+        const std::size_t from = e.slot >> 1;
+        GridNode *node = base + from;
+        if (node->cost == unreached || !openAt(from)) continue;
         // An entry queued before its node's cost fell relaxes nothing: the entry of the lower cost
         // was queued when the cost fell, popped before this one with its smaller key, and left
         // every neighbour at most as far as this one would.
-        if (e.key > std::uint32_t(node->cost) + (e.diagonal() ? diagonalCost : straightCost)) continue;
+        const int stepCost = e.diagonal() ? diagonalCost : straightCost;
+        if (e.key > std::uint32_t(node->cost) + std::uint32_t(stepCost)) continue;
+        const int c = std::min(int(node->cost) + stepCost, maxCost);
         const int px = node->x, py = node->y;
-        if (e.diagonal())
-            for (int d : diagonalDirections) relax(node, px + dx[d], py + dy[d], d);
+        const int *directions = e.diagonal() ? diagonalDirections : straightDirections;
+        // Away from the map's edges every neighbour is on the map: no bounds to check.
+        if (px > 0 && py > 0 && px + 1 < w && py + 1 < height)
+            for (int k = 0; k < 4; ++k) relax(node, std::size_t(std::ptrdiff_t(from) + step[directions[k]]), directions[k], c);
         else
-            for (int d : straightDirections) relax(node, px + dx[d], py + dy[d], d);
+            for (int k = 0; k < 4; ++k)
+            {
+                const int d = directions[k], nx = px + dx[d], ny = py + dy[d];
+                if (nx >= 0 && ny >= 0 && nx < w && ny < height) relax(node, std::size_t(nx + ny * w), d, c);
+            }
     }
 }
 
