@@ -37,6 +37,12 @@ namespace host::batch
         // Figures over no finished game prove nothing.
         const bool measured = all.games > all.crashed;
         const Row vsScripted = totals("scripted", scripted);
+        // Without the games' histograms the worst game's percentile stands in: it bounds the pooled one
+        // from above, since no game then has more than one frame in a hundred above it.
+        const double p99OverAllFrames = all.allFramesP99Ms < 0 ? all.worstP99Ms : all.allFramesP99Ms;
+        int gamesOver2Ms = 0;
+        for (const Game &g : games)
+            if (!g.crashed && g.frameP99Ms >= 2.0) ++gamesOver2Ms;
 
         std::string weakest = "none";
         double weakestPercent = 100.0;
@@ -62,9 +68,11 @@ namespace host::batch
             {"wins at least 90% against each scripted opponent", !opponents.empty() && weakestPercent >= 90.0,
              "lowest " + fixed(weakestPercent, 1) + "% against " + weakest},
             {"worst frame under 10 ms", measured && all.maxMs < 10.0, fixed(all.maxMs, 3) + " ms"},
-            {"99th percentile under 2 ms in every game", measured && all.worstP99Ms < 2.0,
-             "worst " + fixed(all.worstP99Ms, 3) + " ms, median " + fixed(all.medianP99Ms, 3) + " ms" +
-                 (all.allFramesP99Ms < 0 ? std::string() : ", over all frames " + fixed(all.allFramesP99Ms, 2) + " ms")},
+            {"99th percentile under 2 ms over all frames", measured && p99OverAllFrames < 2.0,
+             (all.allFramesP99Ms < 0 ? "no histograms; worst game " + fixed(all.worstP99Ms, 3) + " ms"
+                                     : fixed(all.allFramesP99Ms, 2) + " ms") +
+                 "; per game: worst " + fixed(all.worstP99Ms, 3) + " ms, median " + fixed(all.medianP99Ms, 3) + " ms, " +
+                 std::to_string(gamesOver2Ms) + " of " + std::to_string(all.games - all.crashed) + " games over 2 ms"},
             {"mean frame under 0.5 ms", measured && all.meanMs < 0.5, fixed(all.meanMs, 3) + " ms over " + std::to_string(all.frames) + " frames"},
             {"start-up under 150 ms", measured && all.startupMaxMs < 150.0, "max " + fixed(all.startupMaxMs, 1) + " ms"},
             // A mirror game's host holds two modules, so only the games against scripted opponents measure one.

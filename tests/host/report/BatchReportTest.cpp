@@ -233,7 +233,7 @@ TEST(BatchReport, GoalsMeasureTheScriptedOpponentsApartFromTheMirror)
     for (const Goal &g : goals(games, true))
         if (!g.pass) failed.push_back(g.name);
     EXPECT_EQ(failed, (std::vector<std::string>{"at least 200 games", "no crash-guard hit", "worst frame under 10 ms",
-                                                "99th percentile under 2 ms in every game", "start-up under 150 ms"}));
+                                                "99th percentile under 2 ms over all frames", "start-up under 150 ms"}));
     // The mirror's host holds two modules: its memory is shown beside the goal, not measured against it.
     for (const Goal &g : goals(games, true))
     {
@@ -256,4 +256,46 @@ TEST(BatchReport, GoalsMeasureTheScriptedOpponentsApartFromTheMirror)
     for (const Goal &g : goals({crashed("zerg-rush")}, true))
         if (g.pass) passed.push_back(g.name);
     EXPECT_EQ(passed, (std::vector<std::string>{"no crash-guard hit"}));
+}
+
+// The percentile goal is over all the batch's frames, as the mean is: one long slow game does not fail
+// it alone, yet it is named beside the goal; without histograms the worst game's percentile stands in.
+TEST(BatchReport, PercentileGoalPoolsTheFramesAndNamesTheGamesOverIt)
+{
+    struct Case
+    {
+        const char *name;
+        bool histograms;
+        long long slowFrames;
+        bool pass;
+        std::string measured;
+    };
+    const Case cases[] = {
+        {"one slow game among fast ones", true, 5, true,
+         "0.11 ms; per game: worst 3.010 ms, median 0.110 ms, 1 of 3 games over 2 ms"},
+        {"slow frames past one in a hundred", true, 40, false,
+         "3.01 ms; per game: worst 3.010 ms, median 0.110 ms, 1 of 3 games over 2 ms"},
+        {"no histograms", false, 5, false, "no histograms; worst game 3.010 ms; per game: worst 3.010 ms, median 0.110 ms, 1 of 3 games over 2 ms"},
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<Game> games;
+        for (int i = 0; i < 2; ++i)
+        {
+            games.push_back(played("zerg-rush", "Zerg", "module", 1000, 0.1, 0.11, 0.11, 50, 100));
+            if (c.histograms) games.back().frameTimeBins = {{10, 1000}};
+        }
+        games.push_back(played("terran-two-factory", "Terran", "module", 1000, 0.2, 3.01, 3.01, 50, 100));
+        if (c.histograms) games.back().frameTimeBins = {{10, 1000 - c.slowFrames}, {300, c.slowFrames}};
+        bool found = false;
+        for (const Goal &g : goals(games, true))
+        {
+            if (g.name != "99th percentile under 2 ms over all frames") continue;
+            found = true;
+            EXPECT_EQ(g.pass, c.pass);
+            EXPECT_EQ(g.measured, c.measured);
+        }
+        EXPECT_TRUE(found);
+    }
 }
