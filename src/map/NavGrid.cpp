@@ -192,11 +192,10 @@ bool NavGrid::isSeed(int x, int y) const
     return inRing && !inRect;
 }
 
-void NavGrid::pushEntries(GridNode *node)
+void NavGrid::pushEntries(std::uint32_t index, std::uint32_t cost)
 {
-    const std::uint32_t slot = indexOf(node) * 2;
-    push({std::uint32_t(node->cost) + straightCost, slot});
-    push({std::uint32_t(node->cost) + diagonalCost, slot + 1});
+    push({cost + straightCost, index * 2});
+    push({cost + diagonalCost, index * 2 + 1});
 }
 
 // Binary heap moves that carry the moving entry in a hole instead of swapping it at every level;
@@ -281,11 +280,7 @@ void NavGrid::update()
             n->next = p;
             p->childFlags |= std::uint8_t(1u << d);
         }
-        if (openAt(index))
-        {
-            push({std::uint32_t(c) + straightCost, std::uint32_t(index) * 2});
-            push({std::uint32_t(c) + diagonalCost, std::uint32_t(index) * 2 + 1});
-        }
+        if (openAt(index)) pushEntries(std::uint32_t(index), std::uint32_t(c));
     };
     while (!queue.empty())
     {

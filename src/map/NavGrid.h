@@ -78,7 +78,9 @@ private:
     // reseed() over tiles given in tile order (x, then y), each once.
     void reseedInOrder(const std::vector<BWAPI::TilePosition> &tiles);
     void addPendingTile(int x, int y);
-    void pushEntries(GridNode *node);
+    void pushEntries(GridNode *node) { pushEntries(indexOf(node), node->cost); }
+    // The straight and the diagonal entry of the node at `index`, reached at `cost`.
+    void pushEntries(std::uint32_t index, std::uint32_t cost);
     void push(Entry entry);
     Entry pop();
     std::uint32_t indexOf(const GridNode *node) const { return std::uint32_t(node - nodes.data()); }
