@@ -3,7 +3,8 @@
 // frame. The game itself advances outside the timed part. Target: under 2 ms a frame. Also the
 // start-up cost of building every navigation grid, and the repairs of the frames that read every
 // grid after a building at the main's choke or a Nexus at the natural, and the repair after a
-// building on the routes into a base's target that resets nearly all of its grid.
+// building on the routes into a base's target that resets nearly all of its grid, alone and with
+// every other base's grid read in the same frame.
 #include "RealMapGame.h"
 
 #include "UnitsTestSupport.h"
@@ -234,6 +235,59 @@ namespace
         BWAPI::BroodwarPtr = nullptr;
     }
 
+    // The slowest frames of a real map's games: a building goes up on the tiles nearly every route
+    // of our main's grid ends through, and the next frame reads every base's grid, as the
+    // assignment of enemy units to bases does. The main's grid resets almost whole, the others
+    // whatever part of them came that way. The building comes down again outside the timing.
+    // Target: well under the frame budget of 10 ms, which the rest of that frame shares.
+    void repairEveryGridAfterABuildingOnTheRoutesIntoTheMain(benchmark::State &state)
+    {
+        const auto hosted = realMapGame(state, "ElectricCircuit");
+        if (!hosted) return;
+        host::HostGame &game = *hosted;
+        game.createBuilding(0, BWAPI::UnitTypes::Protoss_Nexus, game.map().startLocations.at(0));
+        startWorldModel(game);
+        const Base *main = Map::getMyMain();
+        NavGrid *grid = PathFinding::getNavGrid(main->centre.x, main->centre.y);
+        std::vector<int> routesThrough(grid->nodes.size(), 0);
+        for (const NavGrid::GridNode &n : grid->nodes)
+            for (const NavGrid::GridNode *on = &n; on; on = on->next) ++routesThrough[std::size_t(on - grid->nodes.data())];
+        // A Photon Cannon's footprint all on walkable ground, so that taking it away again leaves the map as it was.
+        const BWAPI::UnitType cannon = BWAPI::UnitTypes::Protoss_Photon_Cannon;
+        const auto fits = [&](const NavGrid::GridNode &n) {
+            for (int dy = 0; dy < cannon.tileHeight(); ++dy)
+                for (int dx = 0; dx < cannon.tileWidth(); ++dx)
+                    if (!Walkability::isWalkable(n.x + dx, n.y + dy)) return false;
+            return true;
+        };
+        std::size_t site = 0;
+        for (std::size_t i = 0; i < grid->nodes.size(); ++i)
+        {
+            const NavGrid::GridNode &n = grid->nodes[i];
+            if (n.cost > 0 && n.cost <= NavGrid::diagonalCost && fits(n) && routesThrough[i] > routesThrough[site]) site = i;
+        }
+        const int x = grid->nodes[site].x, y = grid->nodes[site].y;
+        const auto readEveryBaseGrid = [] {
+            for (const Base *base : Map::bases) PathFinding::getNavGrid(base->centre.x, base->centre.y);
+        };
+        readEveryBaseGrid();
+        for (auto _ : state)
+        {
+            Walkability::setWalkable(false, x, y, cannon.tileWidth(), cannon.tileHeight());
+            PathFinding::onTilesBlocked(cannon, x, y);
+            readEveryBaseGrid();
+            state.PauseTiming();
+            Walkability::setWalkable(true, x, y, cannon.tileWidth(), cannon.tileHeight());
+            PathFinding::onTilesFreed(cannon, x, y);
+            readEveryBaseGrid();
+            state.ResumeTiming();
+        }
+        state.counters["grids"] = double(Map::bases.size());
+        state.counters["routes"] = double(routesThrough[site]);
+        Units::initialize();
+        BWAPI::BroodwarPtr = nullptr;
+    }
+
     // Start-up: both grids of every base and analysed choke.
     // The frame a building goes up and one comes down: every grid is told of both footprints, and
     // none is read yet. The repairs come later, when each grid is read.
@@ -285,5 +339,6 @@ BENCHMARK(repairAfterAWallBuildingInTheNaturalChoke)->Unit(benchmark::kMilliseco
 BENCHMARK(repairEveryGridAfterABuildingAtTheMainChoke)->Unit(benchmark::kMillisecond);
 BENCHMARK(repairEveryGridAfterTakingTheNatural)->Unit(benchmark::kMillisecond);
 BENCHMARK(repairAfterABuildingOnTheRoutesIntoTheMain)->Unit(benchmark::kMillisecond);
+BENCHMARK(repairEveryGridAfterABuildingOnTheRoutesIntoTheMain)->Unit(benchmark::kMillisecond);
 BENCHMARK(tellEveryGridOfABuildingPlacedAndOneDestroyed)->Unit(benchmark::kMicrosecond);
 BENCHMARK(moveOrdersFor100Units)->Unit(benchmark::kMillisecond)->Iterations(600);

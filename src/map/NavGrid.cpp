@@ -5,14 +5,13 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 namespace
 {
     // Direction codes from a node to the neighbour it relaxes; odd codes are diagonal.
     constexpr int dx[8] = {-1, -1, 1, 1, 0, -1, 0, 1};
     constexpr int dy[8] = {0, 1, 0, 1, -1, -1, 1, -1};
-    constexpr int straightDirections[4] = {0, 2, 4, 6};
-    constexpr int diagonalDirections[4] = {1, 3, 5, 7};
 
     // Costs stay below the unreached marker however long the route.
     constexpr int maxCost = NavGrid::unreached - 1;
@@ -21,7 +20,7 @@ namespace
     // marks are all clear between repairs.
     struct InvalidationScratch
     {
-        std::vector<NavGrid::GridNode *> reached;
+        std::vector<std::uint32_t> reached; // node indices
         std::vector<std::uint8_t> marks;
     } invalidationScratch;
 
@@ -156,6 +155,7 @@ void NavGrid::searchFromSeeds(const std::vector<BWAPI::TilePosition> &seeds)
         n.next = &next;
         next.childFlags |= std::uint8_t(1u << d);
     }
+    costs = std::move(cost);
 }
 
 NavGrid::GridNode *NavGrid::nodeAt(int x, int y)
@@ -181,6 +181,7 @@ NavGrid NavGrid::duplicate() const
     copy.singleTile = singleTile;
     copy.queue = queue;
     copy.pending = pending;
+    copy.costs = costs;
     return copy;
 }
 
@@ -192,15 +193,10 @@ bool NavGrid::isSeed(int x, int y) const
     return inRing && !inRect;
 }
 
-void NavGrid::pushEntries(std::uint32_t index, std::uint32_t cost)
-{
-    push({cost + straightCost, index * 2});
-    push({cost + diagonalCost, index * 2 + 1});
-}
-
 // Binary heap moves that carry the moving entry in a hole instead of swapping it at every level;
 // the entries end where the swapping sift would put them.
-void NavGrid::push(Entry entry)
+// Inlined by force: every entry of a repair comes through here.
+__attribute__((always_inline)) inline void NavGrid::push(Entry entry)
 {
     std::size_t i = queue.size();
     queue.push_back(entry);
@@ -213,6 +209,12 @@ void NavGrid::push(Entry entry)
         i = parent;
     }
     heap[i] = entry;
+}
+
+__attribute__((always_inline)) inline void NavGrid::pushEntries(std::uint32_t index, std::uint32_t cost, std::uint32_t mark)
+{
+    push({cost + straightCost, (index * 2) | mark});
+    push({cost + diagonalCost, (index * 2 + 1) | mark});
 }
 
 NavGrid::Entry NavGrid::pop()
@@ -263,48 +265,83 @@ void NavGrid::update()
     auto openAt = [&](std::size_t i) { return walkableAt(i) && !(i < miningCount && miningBits[std::ptrdiff_t(i)]); };
     const MapSpecificOverride *override = Map::mapSpecificOverride.get();
     GridNode *const base = nodes.data();
+    std::uint16_t *const cost = costs.data();
     const int w = width;
     auto cornerOk = [&](int x, int y) { return walkableAt(std::size_t(x + y * w)) || (override && override->canCutCorner(x, y)); };
-    std::ptrdiff_t step[8];
-    for (int d = 0; d < 8; ++d) step[d] = dx[d] + std::ptrdiff_t(dy[d]) * w;
-    // The step from p, reached at cost c, to its neighbour in direction d, which is on the map: a
-    // lower cost takes p as the neighbour's next, moving the child flag from its former next.
-    auto relax = [&](GridNode *p, std::size_t index, int d, int c) __attribute__((always_inline)) {
+    // The step from p, reached at cost c, to its neighbour in direction D, which is on the map: a
+    // lower cost takes p as the neighbour's next, moving the child flag from its former next. The
+    // direction is a constant of each call, so the straight and the diagonal steps each get their
+    // own code with the neighbour's offset built in.
+    auto relax = [&]<int D>(GridNode *p, std::size_t from, int c) __attribute__((always_inline)) {
+        const std::size_t index = std::size_t(std::ptrdiff_t(from) + dx[D] + std::ptrdiff_t(dy[D]) * w);
+        if (c >= cost[index]) return;
         GridNode *n = base + index;
-        if (c >= n->cost) return;
-        if (d & 1 && walkableAt(index) && (!cornerOk(n->x, p->y) || !cornerOk(p->x, n->y))) return;
+        if constexpr (D & 1)
+            if (walkableAt(index) && (!cornerOk(n->x, p->y) || !cornerOk(p->x, n->y))) return;
         n->cost = std::uint16_t(c);
+        cost[index] = std::uint16_t(c);
         if (n->next != p)
         {
             if (GridNode *old = n->next) old->childFlags &= std::uint8_t(~(1u << directionBetween(*old, *n)));
             n->next = p;
-            p->childFlags |= std::uint8_t(1u << d);
+            p->childFlags |= std::uint8_t(1u << D);
         }
-        if (openAt(index)) pushEntries(std::uint32_t(index), std::uint32_t(c));
+        if (openAt(index)) pushEntries(std::uint32_t(index), std::uint32_t(c), Entry::passableMark);
+    };
+    // Near the map's edges a neighbour may be off the map.
+    auto relaxOnMap = [&]<int D>(GridNode *p, std::size_t from, int c) __attribute__((always_inline)) {
+        const int nx = p->x + dx[D], ny = p->y + dy[D];
+        if (nx >= 0 && ny >= 0 && nx < w && ny < height) relax.template operator()<D>(p, from, c);
     };
     while (!queue.empty())
     {
         const Entry e = pop();
-        const std::size_t from = e.slot >> 1;
+        const std::size_t from = e.index();
         GridNode *node = base + from;
-        if (node->cost == unreached || !openAt(from)) continue;
+        const int nodeCost = cost[from];
+        // An entry this loop queued was for a passable node with a cost, and costs only fall in
+        // the loop; the others are checked.
+        if (!e.knownPassable() && (nodeCost == unreached || !openAt(from))) continue;
         // An entry queued before its node's cost fell relaxes nothing: the entry of the lower cost
         // was queued when the cost fell, popped before this one with its smaller key, and left
         // every neighbour at most as far as this one would.
         const int stepCost = e.diagonal() ? diagonalCost : straightCost;
-        if (e.key > std::uint32_t(node->cost) + std::uint32_t(stepCost)) continue;
-        const int c = std::min(int(node->cost) + stepCost, maxCost);
+        if (e.key > std::uint32_t(nodeCost) + std::uint32_t(stepCost)) continue;
+        const int c = std::min(nodeCost + stepCost, maxCost);
         const int px = node->x, py = node->y;
-        const int *directions = e.diagonal() ? diagonalDirections : straightDirections;
-        // Away from the map's edges every neighbour is on the map: no bounds to check.
-        if (px > 0 && py > 0 && px + 1 < w && py + 1 < height)
-            for (int k = 0; k < 4; ++k) relax(node, std::size_t(std::ptrdiff_t(from) + step[directions[k]]), directions[k], c);
-        else
-            for (int k = 0; k < 4; ++k)
+        // The neighbours in direction order. Away from the map's edges every neighbour is on the map.
+        const bool inside = unsigned(px - 1) < unsigned(w - 2) && unsigned(py - 1) < unsigned(height - 2);
+        if (!e.diagonal())
+        {
+            if (inside)
             {
-                const int d = directions[k], nx = px + dx[d], ny = py + dy[d];
-                if (nx >= 0 && ny >= 0 && nx < w && ny < height) relax(node, std::size_t(nx + ny * w), d, c);
+                relax.template operator()<0>(node, from, c);
+                relax.template operator()<2>(node, from, c);
+                relax.template operator()<4>(node, from, c);
+                relax.template operator()<6>(node, from, c);
             }
+            else
+            {
+                relaxOnMap.template operator()<0>(node, from, c);
+                relaxOnMap.template operator()<2>(node, from, c);
+                relaxOnMap.template operator()<4>(node, from, c);
+                relaxOnMap.template operator()<6>(node, from, c);
+            }
+        }
+        else if (inside)
+        {
+            relax.template operator()<1>(node, from, c);
+            relax.template operator()<3>(node, from, c);
+            relax.template operator()<5>(node, from, c);
+            relax.template operator()<7>(node, from, c);
+        }
+        else
+        {
+            relaxOnMap.template operator()<1>(node, from, c);
+            relaxOnMap.template operator()<3>(node, from, c);
+            relaxOnMap.template operator()<5>(node, from, c);
+            relaxOnMap.template operator()<7>(node, from, c);
+        }
     }
 }
 
@@ -345,41 +382,47 @@ void NavGrid::invalidate()
 {
     // Breadth-first down the links from the pending tiles: every node reached is reset. Which
     // nodes are reset does not depend on the order they are reached in: each has one next.
-    std::vector<GridNode *> &reached = invalidationScratch.reached;
-    reached.clear();
-    for (const std::uint32_t index : pending) reached.push_back(&nodes[index]);
+    std::vector<std::uint32_t> &reached = invalidationScratch.reached;
+    reached.assign(pending.begin(), pending.end());
     pending.clear();
-    // Each reset node marks itself and its left and right neighbours in its row; a tile is beside
-    // a reset node when its own mark or the one above or below it is set. The marks are all clear
-    // between repairs.
+    // Each reset node marks the tiles around it, itself among them, in a grid of marks stored
+    // column by column with a margin of one tile all round, so that a node on the map's edge marks
+    // without a bounds check and the tiles come out of the marks in tile order (x, then y) by
+    // reading them straight through. The marks are all clear between repairs.
+    const std::size_t columnHeight = std::size_t(height) + 2;
     std::vector<std::uint8_t> &marks = invalidationScratch.marks;
-    if (marks.size() < nodes.size()) marks.resize(nodes.size());
-    std::uint8_t *const rowMarks = marks.data();
+    if (marks.size() < (std::size_t(width) + 2) * columnHeight) marks.resize((std::size_t(width) + 2) * columnHeight);
+    std::uint8_t *const columnMarks = marks.data();
     bool anyReset = false;
     int minX = width, minY = height, maxX = -1, maxY = -1;
     // A child flag is only ever set toward a neighbour on the map, so its node is found by index.
     std::ptrdiff_t step[8];
     for (int d = 0; d < 8; ++d) step[d] = dx[d] + std::ptrdiff_t(dy[d]) * width;
+    GridNode *const base = nodes.data();
     for (std::size_t next = 0; next < reached.size(); ++next)
     {
-        GridNode *node = reached[next];
+        const std::uint32_t index = reached[next];
+        GridNode *node = base + index;
         for (unsigned bits = node->childFlags; bits; bits &= bits - 1)
         {
-            GridNode *child = node + step[std::countr_zero(bits)];
+            const std::uint32_t childIndex = std::uint32_t(std::ptrdiff_t(index) + step[std::countr_zero(bits)]);
+            GridNode *child = base + childIndex;
             if (child->next != node) continue;
             child->cost = unreached;
+            costs[childIndex] = unreached;
             child->next = nullptr;
-            reached.push_back(child);
+            reached.push_back(childIndex);
             anyReset = true;
             // The child's own children are read when the walk comes to it: asked for now, they
             // are in the cache by then instead of each costing a wait on memory.
             for (unsigned grand = child->childFlags; grand; grand &= grand - 1)
                 __builtin_prefetch(child + step[std::countr_zero(grand)]);
             const int x = child->x, y = child->y;
-            std::uint8_t *mark = rowMarks + std::size_t(x + y * width);
-            if (x > 0) mark[-1] = 1;
-            mark[0] = 1;
-            if (x + 1 < width) mark[1] = 1;
+            // Column x + 1 of the marks holds the map's column x, row y + 1 its row y.
+            std::uint8_t *mark = columnMarks + std::size_t(x) * columnHeight + std::size_t(y);
+            std::memset(mark, 1, 3);
+            std::memset(mark + columnHeight, 1, 3);
+            std::memset(mark + 2 * columnHeight, 1, 3);
             minX = std::min(minX, x);
             maxX = std::max(maxX, x);
             minY = std::min(minY, y);
@@ -389,36 +432,30 @@ void NavGrid::invalidate()
     }
     if (!anyReset) return;
 
-    // The neighbours of the reset nodes, each once and in tile order (x, then y), which is the
-    // order the repair has always taken them in: collected by a scan of the marks' bounding box
-    // column by column, which leaves the marks clear again. Row marks lie only in the reset
-    // nodes' rows, one inside the scanned rows at either end. A Nexus beside a grid's target
-    // resets most of the grid, and sorting that many nodes took longer than the repair.
-    const int rowFirst = minY, rowLast = maxY;
-    minX = std::max(minX - 1, 0);
-    maxX = std::min(maxX + 1, width - 1);
-    minY = std::max(minY - 1, 0);
-    maxY = std::min(maxY + 1, height - 1);
-    auto takeMark = [&](int x, int y) -> std::uint8_t {
-        if (y < rowFirst || y > rowLast) return 0;
-        std::uint8_t &mark = rowMarks[std::size_t(x + y * width)];
-        const std::uint8_t value = mark;
-        mark = 0;
-        return value;
-    };
-    for (int x = minX; x <= maxX; ++x)
+    // The tiles around the reset nodes, each once and in tile order, which is the order the repair
+    // has always taken them in; read column by column over the marks' bounding box, which leaves
+    // the marks clear again. A tile keeps its route exactly when it has a cost: a reset node has
+    // none, a goal tile has 0 and no next, and every other node with a cost has its next. A Nexus
+    // beside a grid's target resets most of the grid, and sorting that many nodes took longer than
+    // the repair. The margin's marks are only cleared.
+    const int firstX = std::max(minX - 1, 0), lastX = std::min(maxX + 1, width - 1);
+    const int firstY = std::max(minY - 1, 0), lastY = std::min(maxY + 1, height - 1);
+    for (int x = minX - 1; x <= maxX + 1; ++x)
     {
-        std::uint8_t above = takeMark(x, minY - 1), here = takeMark(x, minY);
-        for (int y = minY; y <= maxY; ++y)
+        std::uint8_t *column = columnMarks + std::size_t(x + 1) * columnHeight;
+        if (x < firstX || x > lastX)
         {
-            const std::uint8_t below = takeMark(x, y + 1);
-            if (above | here | below)
-            {
-                GridNode *n = &nodes[std::size_t(x + y * width)];
-                if (n->next || (n->cost == 0 && isSeed(x, y))) pushEntries(n);
-            }
-            above = here;
-            here = below;
+            std::memset(column + (minY - 1 + 1), 0, std::size_t(maxY - minY + 3));
+            continue;
+        }
+        column[firstY] = 0; // the margin above the map, when the box reaches it
+        column[lastY + 2] = 0; // and below it
+        for (int y = firstY; y <= lastY; ++y)
+        {
+            if (!column[y + 1]) continue;
+            column[y + 1] = 0;
+            const std::uint32_t index = std::uint32_t(x + y * width);
+            if (costs[index] != unreached) pushEntries(index, costs[index]);
         }
     }
 }
@@ -453,11 +490,13 @@ void NavGrid::reseedInOrder(const std::vector<BWAPI::TilePosition> &tiles)
         {
             // A goal tile stays a goal: it starts from 0 again rather than from its neighbours.
             n->cost = 0;
+            costs[indexOf(n)] = 0;
             n->next = nullptr;
             pushEntries(n);
             continue;
         }
         n->cost = unreached;
+        costs[indexOf(n)] = unreached;
         n->next = nullptr;
         for (int d = 0; d < 8; ++d)
             if (nodeAt(t.x + dx[d], t.y + dy[d])) neighbours.emplace_back(t.x + dx[d], t.y + dy[d]);

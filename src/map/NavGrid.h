@@ -68,10 +68,14 @@ private:
     struct Entry
     {
         std::uint32_t key; // wider than the costs so long routes cannot wrap
-        std::uint32_t slot; // node index x 2, + 1 for the diagonal neighbours
+        // Node index x 2, + 1 for the diagonal neighbours; + passableMark when update() queued it
+        // for a node it had just found passable, which it then need not look up again.
+        std::uint32_t slot;
 
-        GridNode *node(Nodes &nodes) const { return &nodes[slot >> 1]; }
+        static constexpr std::uint32_t passableMark = 1u << 31;
+        std::uint32_t index() const { return (slot & ~passableMark) >> 1; }
         bool diagonal() const { return slot & 1; }
+        bool knownPassable() const { return slot & passableMark; }
     };
 
     void searchFromSeeds(const std::vector<BWAPI::TilePosition> &seeds);
@@ -80,7 +84,7 @@ private:
     void addPendingTile(int x, int y);
     void pushEntries(GridNode *node) { pushEntries(indexOf(node), node->cost); }
     // The straight and the diagonal entry of the node at `index`, reached at `cost`.
-    void pushEntries(std::uint32_t index, std::uint32_t cost);
+    void pushEntries(std::uint32_t index, std::uint32_t cost, std::uint32_t mark = 0);
     void push(Entry entry);
     Entry pop();
     std::uint32_t indexOf(const GridNode *node) const { return std::uint32_t(node - nodes.data()); }
@@ -96,4 +100,8 @@ private:
     // Node indices of the tiles blocked since the last repair, in no order and perhaps repeated:
     // the nodes a repair resets do not depend on the order it starts from them.
     std::vector<std::uint32_t> pending;
+    // Every node's cost again, packed and kept equal to the nodes': a repair reads the costs of four
+    // neighbours for each entry it takes and of every tile around the part it reset, and at two
+    // bytes a tile a whole grid's costs stay in the processor's cache, where its nodes do not.
+    std::vector<std::uint16_t> costs;
 };
