@@ -260,6 +260,47 @@ TEST(NavGrid, GoalTilesStayGoalsAcrossRepairs)
     }
 }
 
+// The second grid of a pair starts as a copy of the first and is told the same changes: its repairs
+// must come out node for node as the first's, links into its own nodes, whatever the copy carries
+// beside the nodes.
+TEST(NavGrid, ADuplicateRepairsAsItsOriginal)
+{
+    MapTest::GameFixture fixture(corridorMap(), 1);
+    fixture.initializeMap();
+    NavGrid original(24, 4, 4, 3);
+    NavGrid copy = original.duplicate();
+    const auto sameNodes = [&] {
+        for (std::size_t i = 0; i < original.nodes.size(); ++i)
+        {
+            const NavGrid::GridNode &a = original.nodes[i], &b = copy.nodes[i];
+            if (a.cost != b.cost || a.childFlags != b.childFlags) return false;
+            if ((a.next ? a.next - original.nodes.data() : -1) != (b.next ? b.next - copy.nodes.data() : -1)) return false;
+        }
+        return true;
+    };
+    struct Change
+    {
+        bool free;
+        int x, y, w, h;
+    };
+    // Beside the target, across the corridor, and the corridor opened again.
+    for (const Change &c : {Change{false, 22, 3, 2, 2}, Change{false, 14, 5, 1, 1}, Change{true, 14, 5, 1, 1}, Change{true, 22, 3, 2, 2}})
+    {
+        ASSERT_TRUE(Walkability::setWalkable(c.free, c.x, c.y, c.w, c.h));
+        for (NavGrid *g : {&original, &copy})
+        {
+            if (c.free)
+                g->onTilesFreed(c.x, c.y, c.w, c.h);
+            else
+                g->onTilesBlocked(c.x, c.y, c.w, c.h);
+            g->update();
+        }
+        EXPECT_TRUE(sameNodes()) << "after " << (c.free ? "freeing " : "blocking ") << c.x << "," << c.y;
+    }
+    EXPECT_EQ(costAt(copy, 5, 5), costAt(original, 5, 5));
+    EXPECT_NE(costAt(copy, 5, 5), NavGrid::unreached);
+}
+
 // Ties between equal costs decide the links, and units follow the links: a repair must keep taking
 // its ties exactly as it always has. Buildings go up and come down beside both targets and far from
 // them, a few at a time, and every cost, link and child flag of both grids is folded into one
