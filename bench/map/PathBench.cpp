@@ -195,6 +195,22 @@ namespace
         BWAPI::BroodwarPtr = nullptr;
     }
 
+    // The tile beside the ring of our main's grid that the most of its routes end through, among
+    // the tiles `fits` accepts as a building's site; and how many routes that is.
+    template <class Fits> std::pair<std::size_t, int> busiestTileBesideTheRing(const NavGrid &grid, Fits fits)
+    {
+        std::vector<int> routesThrough(grid.nodes.size(), 0);
+        for (const NavGrid::GridNode &n : grid.nodes)
+            for (const NavGrid::GridNode *on = &n; on; on = on->next) ++routesThrough[std::size_t(on - grid.nodes.data())];
+        std::size_t site = 0;
+        for (std::size_t i = 0; i < grid.nodes.size(); ++i)
+        {
+            const NavGrid::GridNode &n = grid.nodes[i];
+            if (n.cost > 0 && n.cost <= NavGrid::diagonalCost && fits(i, n) && routesThrough[i] > routesThrough[site]) site = i;
+        }
+        return {site, routesThrough[site]};
+    }
+
     // The spike of a real map's frames: a building goes up just outside the ring of a base's grid,
     // on the tiles nearly every route of the grid ends through, so the repair resets almost the
     // whole grid and searches it again. The site is the tile next to the ring with the most routes
@@ -208,15 +224,7 @@ namespace
         startWorldModel(game);
         const Base *main = Map::getMyMain();
         NavGrid *grid = PathFinding::getNavGrid(main->centre.x, main->centre.y);
-        std::vector<int> routesThrough(grid->nodes.size(), 0);
-        for (const NavGrid::GridNode &n : grid->nodes)
-            for (const NavGrid::GridNode *on = &n; on; on = on->next) ++routesThrough[std::size_t(on - grid->nodes.data())];
-        std::size_t site = 0;
-        for (std::size_t i = 0; i < grid->nodes.size(); ++i)
-        {
-            const NavGrid::GridNode &n = grid->nodes[i];
-            if (n.cost > 0 && n.cost <= NavGrid::diagonalCost && Walkability::walkable[i] && routesThrough[i] > routesThrough[site]) site = i;
-        }
+        const auto [site, routes] = busiestTileBesideTheRing(*grid, [](std::size_t i, const NavGrid::GridNode &) { return bool(Walkability::walkable[i]); });
         const int x = grid->nodes[site].x, y = grid->nodes[site].y;
         for (auto _ : state)
         {
@@ -229,7 +237,7 @@ namespace
             grid->update();
             state.ResumeTiming();
         }
-        state.counters["routes"] = double(routesThrough[site]);
+        state.counters["routes"] = double(routes);
         state.counters["tiles"] = double(grid->nodes.size());
         Units::initialize();
         BWAPI::BroodwarPtr = nullptr;
@@ -249,23 +257,15 @@ namespace
         startWorldModel(game);
         const Base *main = Map::getMyMain();
         NavGrid *grid = PathFinding::getNavGrid(main->centre.x, main->centre.y);
-        std::vector<int> routesThrough(grid->nodes.size(), 0);
-        for (const NavGrid::GridNode &n : grid->nodes)
-            for (const NavGrid::GridNode *on = &n; on; on = on->next) ++routesThrough[std::size_t(on - grid->nodes.data())];
         // A Photon Cannon's footprint all on walkable ground, so that taking it away again leaves the map as it was.
         const BWAPI::UnitType cannon = BWAPI::UnitTypes::Protoss_Photon_Cannon;
-        const auto fits = [&](const NavGrid::GridNode &n) {
+        const auto fits = [&](std::size_t, const NavGrid::GridNode &n) {
             for (int dy = 0; dy < cannon.tileHeight(); ++dy)
                 for (int dx = 0; dx < cannon.tileWidth(); ++dx)
                     if (!Walkability::isWalkable(n.x + dx, n.y + dy)) return false;
             return true;
         };
-        std::size_t site = 0;
-        for (std::size_t i = 0; i < grid->nodes.size(); ++i)
-        {
-            const NavGrid::GridNode &n = grid->nodes[i];
-            if (n.cost > 0 && n.cost <= NavGrid::diagonalCost && fits(n) && routesThrough[i] > routesThrough[site]) site = i;
-        }
+        const auto [site, routes] = busiestTileBesideTheRing(*grid, fits);
         const int x = grid->nodes[site].x, y = grid->nodes[site].y;
         const auto readEveryBaseGrid = [] {
             for (const Base *base : Map::bases) PathFinding::getNavGrid(base->centre.x, base->centre.y);
@@ -283,7 +283,7 @@ namespace
             state.ResumeTiming();
         }
         state.counters["grids"] = double(Map::bases.size());
-        state.counters["routes"] = double(routesThrough[site]);
+        state.counters["routes"] = double(routes);
         Units::initialize();
         BWAPI::BroodwarPtr = nullptr;
     }
