@@ -32,6 +32,41 @@
 
 namespace
 {
+    // A real map's game with our Nexus on the first start location and the world model started on
+    // it, stopped again when the benchmark ends; empty, with the benchmark skipped, when the real
+    // maps are not there.
+    struct GameWithOurNexus
+    {
+        GameWithOurNexus(benchmark::State &state, const char *mapName) : hosted(realMapGame(state, mapName))
+        {
+            if (!hosted) return;
+            hosted->createBuilding(0, BWAPI::UnitTypes::Protoss_Nexus, hosted->map().startLocations.at(0));
+            startWorldModel(*hosted);
+        }
+        ~GameWithOurNexus()
+        {
+            if (hosted) stopWorldModel();
+        }
+        GameWithOurNexus(const GameWithOurNexus &) = delete;
+        GameWithOurNexus &operator=(const GameWithOurNexus &) = delete;
+        explicit operator bool() const { return hosted != nullptr; }
+        host::HostGame &game() { return *hosted; }
+
+        std::unique_ptr<host::HostGame> hosted;
+    };
+
+    // The grid toward our main's centre.
+    NavGrid *mainGrid()
+    {
+        const Base *main = Map::getMyMain();
+        return PathFinding::getNavGrid(main->centre.x, main->centre.y);
+    }
+
+    // Reads every base's and choke's grid toward its target, as the frames after a change do.
+    void readEveryGrid()
+    {
+        for (auto &[key, pair] : PathFinding::navGrids) pair.first.update();
+    }
     void moveOrdersFor100Units(benchmark::State &state)
     {
         const auto hosted = realMapGame(state, "FightingSpirit");
@@ -101,13 +136,10 @@ namespace
     // Target: under 5 ms.
     void repairAfterAWallBuildingInTheNaturalChoke(benchmark::State &state)
     {
-        const auto hosted = realMapGame(state, "FightingSpirit");
-        if (!hosted) return;
-        host::HostGame &game = *hosted;
-        game.createBuilding(0, BWAPI::UnitTypes::Protoss_Nexus, game.map().startLocations.at(0));
-        startWorldModel(game);
-        const Base *main = Map::getMyMain();
-        NavGrid *grid = PathFinding::getNavGrid(main->centre.x, main->centre.y);
+        GameWithOurNexus world(state, "FightingSpirit");
+        if (!world) return;
+        host::HostGame &game = world.game();
+        NavGrid *grid = mainGrid();
         const Choke *choke = Map::getPlayerBases(game.view(0)->self()).naturalChoke;
         const BWAPI::TilePosition site = BWAPI::TilePosition(choke->centre) - BWAPI::TilePosition(1, 1);
         for (auto _ : state)
@@ -117,8 +149,6 @@ namespace
             grid->onTilesFreed(site.x, site.y, 3, 2);
             grid->update();
         }
-        Units::initialize();
-        BWAPI::BroodwarPtr = nullptr;
     }
 
     // The slowest frame of many games: a building goes up at the main's choke, and the next frame
@@ -128,16 +158,11 @@ namespace
     // rest of that frame shares.
     void repairEveryGridAfterABuildingAtTheMainChoke(benchmark::State &state)
     {
-        const auto hosted = realMapGame(state, "FightingSpirit");
-        if (!hosted) return;
-        host::HostGame &game = *hosted;
-        game.createBuilding(0, BWAPI::UnitTypes::Protoss_Nexus, game.map().startLocations.at(0));
-        startWorldModel(game);
+        GameWithOurNexus world(state, "FightingSpirit");
+        if (!world) return;
+        host::HostGame &game = world.game();
         const Choke *choke = Map::getPlayerBases(game.view(0)->self()).mainChoke;
         const BWAPI::TilePosition site = BWAPI::TilePosition(choke->centre) - BWAPI::TilePosition(1, 1);
-        const auto readEveryGrid = [] {
-            for (auto &[key, pair] : PathFinding::navGrids) pair.first.update();
-        };
         readEveryGrid();
         for (auto _ : state)
         {
@@ -149,8 +174,6 @@ namespace
             state.ResumeTiming();
         }
         state.counters["grids"] = double(PathFinding::navGrids.size());
-        Units::initialize();
-        BWAPI::BroodwarPtr = nullptr;
     }
 
     // Another of the slowest frames: our Nexus goes up at the natural. Its footprint and the
@@ -159,11 +182,9 @@ namespace
     // given up and the Nexus removed again outside the timing.
     void repairEveryGridAfterTakingTheNatural(benchmark::State &state)
     {
-        const auto hosted = realMapGame(state, "FightingSpirit");
-        if (!hosted) return;
-        host::HostGame &game = *hosted;
-        game.createBuilding(0, BWAPI::UnitTypes::Protoss_Nexus, game.map().startLocations.at(0));
-        startWorldModel(game);
+        GameWithOurNexus world(state, "FightingSpirit");
+        if (!world) return;
+        host::HostGame &game = world.game();
         const BWAPI::Player self = game.view(0)->self();
         Base *natural = Map::getPlayerBases(self).natural;
         if (!natural)
@@ -173,9 +194,6 @@ namespace
         }
         const BWAPI::TilePosition depot = natural->depotTile;
         const BWAPI::UnitType nexus = BWAPI::UnitTypes::Protoss_Nexus;
-        const auto readEveryGrid = [] {
-            for (auto &[key, pair] : PathFinding::navGrids) pair.first.update();
-        };
         readEveryGrid();
         for (auto _ : state)
         {
@@ -191,8 +209,6 @@ namespace
             state.ResumeTiming();
         }
         state.counters["grids"] = double(PathFinding::navGrids.size());
-        Units::initialize();
-        BWAPI::BroodwarPtr = nullptr;
     }
 
     // The tile beside the ring of our main's grid that the most of its routes end through, among
@@ -217,13 +233,9 @@ namespace
     // through it. The building comes down again outside the timing. Target: under 1 ms.
     void repairAfterABuildingOnTheRoutesIntoTheMain(benchmark::State &state)
     {
-        const auto hosted = realMapGame(state, "ElectricCircuit");
-        if (!hosted) return;
-        host::HostGame &game = *hosted;
-        game.createBuilding(0, BWAPI::UnitTypes::Protoss_Nexus, game.map().startLocations.at(0));
-        startWorldModel(game);
-        const Base *main = Map::getMyMain();
-        NavGrid *grid = PathFinding::getNavGrid(main->centre.x, main->centre.y);
+        GameWithOurNexus world(state, "ElectricCircuit");
+        if (!world) return;
+        NavGrid *grid = mainGrid();
         const auto [site, routes] = busiestTileBesideTheRing(*grid, [](std::size_t i, const NavGrid::GridNode &) { return bool(Walkability::walkable[i]); });
         const int x = grid->nodes[site].x, y = grid->nodes[site].y;
         for (auto _ : state)
@@ -239,8 +251,6 @@ namespace
         }
         state.counters["routes"] = double(routes);
         state.counters["tiles"] = double(grid->nodes.size());
-        Units::initialize();
-        BWAPI::BroodwarPtr = nullptr;
     }
 
     // The slowest frames of a real map's games: a building goes up on the tiles nearly every route
@@ -250,13 +260,9 @@ namespace
     // Target: well under the frame budget of 10 ms, which the rest of that frame shares.
     void repairEveryGridAfterABuildingOnTheRoutesIntoTheMain(benchmark::State &state)
     {
-        const auto hosted = realMapGame(state, "ElectricCircuit");
-        if (!hosted) return;
-        host::HostGame &game = *hosted;
-        game.createBuilding(0, BWAPI::UnitTypes::Protoss_Nexus, game.map().startLocations.at(0));
-        startWorldModel(game);
-        const Base *main = Map::getMyMain();
-        NavGrid *grid = PathFinding::getNavGrid(main->centre.x, main->centre.y);
+        GameWithOurNexus world(state, "ElectricCircuit");
+        if (!world) return;
+        NavGrid *grid = mainGrid();
         // A Photon Cannon's footprint all on walkable ground, so that taking it away again leaves the map as it was.
         const BWAPI::UnitType cannon = BWAPI::UnitTypes::Protoss_Photon_Cannon;
         const auto fits = [&](std::size_t, const NavGrid::GridNode &n) {
@@ -284,8 +290,6 @@ namespace
         }
         state.counters["grids"] = double(Map::bases.size());
         state.counters["routes"] = double(routes);
-        Units::initialize();
-        BWAPI::BroodwarPtr = nullptr;
     }
 
     // Start-up: both grids of every base and analysed choke.
@@ -293,11 +297,8 @@ namespace
     // none is read yet. The repairs come later, when each grid is read.
     void tellEveryGridOfABuildingPlacedAndOneDestroyed(benchmark::State &state)
     {
-        const auto hosted = realMapGame(state, "FightingSpirit");
-        if (!hosted) return;
-        host::HostGame &game = *hosted;
-        game.createBuilding(0, BWAPI::UnitTypes::Protoss_Nexus, game.map().startLocations.at(0));
-        startWorldModel(game);
+        GameWithOurNexus world(state, "FightingSpirit");
+        if (!world) return;
         const BWAPI::TilePosition placed(60, 60), destroyed(70, 40);
         for (auto _ : state)
         {
@@ -313,8 +314,6 @@ namespace
             state.ResumeTiming();
         }
         state.counters["grids"] = double(PathFinding::navGrids.size() * 2);
-        Units::initialize();
-        BWAPI::BroodwarPtr = nullptr;
     }
 
     void initializeNavGrids(benchmark::State &state)

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <utility>
 
 namespace
 {
@@ -311,37 +312,17 @@ void NavGrid::update()
         const int px = node->x, py = node->y;
         // The neighbours in direction order. Away from the map's edges every neighbour is on the map.
         const bool inside = unsigned(px - 1) < unsigned(w - 2) && unsigned(py - 1) < unsigned(height - 2);
-        if (!e.diagonal())
-        {
+        // Each direction of the four a constant, in order, so that each gets its own code.
+        auto relaxAll = [&]<int... D>(std::integer_sequence<int, D...>) __attribute__((always_inline)) {
             if (inside)
-            {
-                relax.template operator()<0>(node, from, c);
-                relax.template operator()<2>(node, from, c);
-                relax.template operator()<4>(node, from, c);
-                relax.template operator()<6>(node, from, c);
-            }
+                (relax.template operator()<D>(node, from, c), ...);
             else
-            {
-                relaxOnMap.template operator()<0>(node, from, c);
-                relaxOnMap.template operator()<2>(node, from, c);
-                relaxOnMap.template operator()<4>(node, from, c);
-                relaxOnMap.template operator()<6>(node, from, c);
-            }
-        }
-        else if (inside)
-        {
-            relax.template operator()<1>(node, from, c);
-            relax.template operator()<3>(node, from, c);
-            relax.template operator()<5>(node, from, c);
-            relax.template operator()<7>(node, from, c);
-        }
+                (relaxOnMap.template operator()<D>(node, from, c), ...);
+        };
+        if (e.diagonal())
+            relaxAll(std::integer_sequence<int, 1, 3, 5, 7>{});
         else
-        {
-            relaxOnMap.template operator()<1>(node, from, c);
-            relaxOnMap.template operator()<3>(node, from, c);
-            relaxOnMap.template operator()<5>(node, from, c);
-            relaxOnMap.template operator()<7>(node, from, c);
-        }
+            relaxAll(std::integer_sequence<int, 0, 2, 4, 6>{});
     }
 }
 
